@@ -1,0 +1,79 @@
+#pragma once
+
+#include "wire/codec.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace dovrek::server {
+
+// Who is calling, as the transport knows it; handlers scope accounts from this in one place.
+struct CallContext {
+    QString peerAddress;
+    QString workstation; // empty until the transport carries it
+    QString user;
+    bool proven = false; // credentials proven on this connection
+};
+
+// A handler throws this to make the answer an error with the given class and message.
+class MethodError : public std::runtime_error {
+public:
+    MethodError(const QString &message, QString className = QStringLiteral("EServerMethodError"))
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+        , m_className(std::move(className))
+    {
+    }
+    const QString &message() const { return m_message; }
+    const QString &className() const { return m_className; }
+
+private:
+    QString m_message;
+    QString m_className;
+};
+
+// A handler (only a test's) throws this to close the connection in the middle of the answer.
+struct DropConnection {
+};
+
+// Answers one decoded, catalogue-checked call: out-parameters, then the result.
+using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, const CallContext &)>;
+
+// The HTTP front shared by the reference server and the tests' scripted fake server:
+// POST <context>call carries one call, GET <context>ping proves the server answers, GET /ip
+// answers the caller's address.
+class HttpFront {
+public:
+    struct Options {
+        QString host = QStringLiteral("127.0.0.1");
+        int port = 9090; // 0: any free port
+        QString context = QStringLiteral("/datasnap/");
+        size_t maxRequestBytes = 4 * 1024 * 1024;
+        int threads = 8;
+        int readTimeoutSeconds = 30;
+        int writeTimeoutSeconds = 30;
+        int keepAliveMaxCount = 10000;
+    };
+
+    HttpFront(Options options, Dispatcher dispatcher);
+    ~HttpFront();
+
+    // A ping answered false gets 503, as a server that is not ready (tests script it).
+    void setPingHook(std::function<bool()> hook);
+
+    bool bind();             // binds host:port (a free port when 0); false on failure
+    int port() const;        // the bound port
+    void start();            // serves on a background thread
+    void serveBlocking();    // serves on the calling thread until stop()
+    void stop();             // stops and waits for requests in flight
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace dovrek::server

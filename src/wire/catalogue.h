@@ -1,0 +1,35 @@
+#pragma once
+
+#include "wiretype.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace dovrek {
+
+struct MethodParam {
+    QString name;
+    WireType type = WireType::None;
+    QString className; // qualified class of an object parameter
+    bool out = false;
+};
+
+struct MethodSpec {
+    QString name; // without the class prefix
+    std::vector<MethodParam> params;
+    WireType result = WireType::None;
+    QString resultClass;
+
+    int inputCount() const;
+    std::vector<const MethodParam *> outputs() const;
+};
+
+// "TServerMethods1." and the method name: what travels as the method of a call.
+inline const QString kServerClass = QStringLiteral("TServerMethods1");
+
+// The server methods the client calls, in the order of their contract.
+const std::vector<MethodSpec> &methodCatalogue();
+const MethodSpec *findMethod(const QString &name); // accepts the bare or the qualified name
+
+} // namespace dovrek
