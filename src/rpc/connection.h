@@ -1,0 +1,55 @@
+#pragma once
+
+#include "wire/wirevalue.h"
+
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace dovrek {
+
+// A connection to the application server: host, port and context, cloneable, opened by a real
+// round trip. One connection belongs to one thread at a time; workers use their own clone.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Settings by name, as the program sets them: "HostName", "Port", "DatasnapContext".
+    // A HostName with a scheme ("https://host") selects the transport; plain names mean http.
+    void setParam(const QString &name, const QString &value);
+    QString param(const QString &name) const;
+    QString hostName() const { return param(QStringLiteral("HostName")); }
+    int port() const { return param(QStringLiteral("Port")).toInt(); }
+    QString context() const;
+
+    void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
+    void setReadTimeoutMs(int ms) { m_readTimeoutMs = ms; }
+
+    // Same settings, not connected.
+    std::unique_ptr<Connection> clone() const;
+
+    void open(); // throws ConnectionError when the server does not answer
+    void close();
+    bool connected() const { return m_connected; }
+
+    // One call of "TServerMethods1.<method>": out-parameters, then the result.
+    // Throws ConnectionError, ServerError or ProtocolError.
+    std::vector<WireValue> call(const QString &qualifiedMethod, const std::vector<WireValue> &params);
+
+private:
+    struct Transport;
+    Transport &transport();
+
+    QMap<QString, QString> m_params;
+    std::unique_ptr<Transport> m_transport;
+    bool m_connected = false;
+    int m_connectTimeoutMs = 3000;
+    int m_readTimeoutMs = 120000;
+};
+
+} // namespace dovrek
