@@ -1,0 +1,239 @@
+#include "wire/catalogue.h"
+#include "wire/codec.h"
+#include "wire/records.h"
+#include "wire/wireerror.h"
+
+#include <QTest>
+
+using namespace dovrek;
+
+namespace {
+
+std::shared_ptr<TableData> mixedTable()
+{
+    auto t = std::make_shared<TableData>();
+    const FieldType types[] = {FieldType::Int32, FieldType::Int64, FieldType::Double, FieldType::Currency, FieldType::Bcd,
+                               FieldType::String, FieldType::Date, FieldType::DateTime, FieldType::Boolean, FieldType::Bytes};
+    for (FieldType ft : types)
+        t->columns.emplace_back(FieldDef{fieldTypeName(ft).toUpper(), ft, ft == FieldType::Bcd ? 2 : 0});
+    auto &c = t->columns;
+    c[0].appendInt(-5);
+    c[1].appendInt(9007199254740993LL); // beyond a double's exact integers
+    c[2].appendDouble(0.1 + 0.2);
+    c[3].appendDouble(12.3456);
+    c[4].appendDouble(99.99);
+    c[5].appendString(QStringLiteral("ÖN FREN \"BALATASI\"\n\\ İĞ"));
+    c[6].appendInt(QDate(2026, 12, 11).toJulianDay());
+    c[7].appendInt(QDateTime(QDate(2026, 12, 11), QTime(18, 30, 5, 123), Qt::UTC).toMSecsSinceEpoch());
+    c[8].appendInt(1);
+    c[9].appendBytes(QByteArray("\x00\x01\xfe", 3));
+    for (auto &col : c)
+        col.appendNull();
+    t->rowCount = 2;
+    return t;
+}
+
+QByteArray answerWith(const QByteArray &json, const QByteArray &tail = {}) { return json + '\n' + tail; }
+
+} // namespace
+
+class TestCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scalarsRoundTrip()
+    {
+        const std::vector<WireValue> in{WireValue::int32(-2147483647 - 1), WireValue::int64(-(qint64(1) << 62)),
+                                        WireValue::dbl(2.125), WireValue::string(QStringLiteral("şğü\t\"x\"")),
+                                        WireValue::boolean(true), WireValue()};
+        const auto out = decodeResponse(encodeResponse(in));
+        QCOMPARE(out.size(), in.size());
+        QCOMPARE(out[0].toInt32(), in[0].toInt32());
+        QCOMPARE(out[1].toInt64(), in[1].toInt64());
+        QCOMPARE(out[2].toDouble(), 2.125);
+        QCOMPARE(out[3].toString(), in[3].toString());
+        QCOMPARE(out[4].toBool(), true);
+        QCOMPARE(out[5].type(), WireType::None);
+    }
+
+    void tableRoundTripKeepsTypesAndNulls()
+    {
+        const auto t = mixedTable();
+        for (WireType kind : {WireType::Table, WireType::Packet}) {
+            const auto out = decodeResponse(encodeResponse({WireValue::table(t, kind)}));
+            QCOMPARE(out[0].type(), kind);
+            const auto back = out[0].toTable();
+            QCOMPARE(back->rowCount, 2);
+            QCOMPARE(back->columns.size(), t->columns.size());
+            for (size_t i = 0; i < t->columns.size(); ++i) {
+                QCOMPARE(back->columns[i].def().name, t->columns[i].def().name);
+                QCOMPARE(back->columns[i].type(), t->columns[i].type());
+                QCOMPARE(back->columns[i].variantAt(0), t->columns[i].variantAt(0));
+                QVERIFY(back->columns[i].isNull(1));
+            }
+        }
+    }
+
+    void streamsTravelRawAfterTheJson()
+    {
+        QByteArray bytes(2048, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7);
+        const QByteArray body = encodeResponse({WireValue::int64(2048), WireValue::stream(bytes), WireValue::stream({})});
+        QVERIFY(body.endsWith(bytes));
+        const auto out = decodeResponse(body);
+        QCOMPARE(out[0].toInt64(), 2048);
+        QCOMPARE(out[1].toStream(), bytes);
+        QCOMPARE(out[2].toStream(), QByteArray());
+    }
+
+    void objectsKeepDeclarationOrderAndClass()
+    {
+        TSonucBilgisi s;
+        s.setADI(QStringLiteral("AHMET"));
+        s.setCARINO(42);
+        s.setVarmi(true);
+        s.setMusteriTipi(3);
+        const QByteArray body = encodeResponse({WireValue::object(s.toWire()), WireValue::object(nullptr)});
+        QVERIFY(body.contains("\"type\":\"baglantiu.TSonucBilgisi\",\"id\":1,\"fields\":{\"FBILGISAYARID\":"));
+        QVERIFY(body.indexOf("\"FMusteriTipi\"") < body.indexOf("\"FVersion\""));
+        const auto out = decodeResponse(body);
+        const auto back = TSonucBilgisi::fromWire(*out[0].toObject());
+        QCOMPARE(back->ADI(), QStringLiteral("AHMET"));
+        QCOMPARE(back->CARINO(), 42);
+        QCOMPARE(back->Varmi(), true);
+        QCOMPARE(back->MusteriTipi(), 3);
+        QCOMPARE(back->Version(), 1);
+        QVERIFY(out[1].isNullObject());
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, TTusSonuclari::fromWire(*out[0].toObject()));
+    }
+
+    void nestedRecordsRoundTrip()
+    {
+        TAcilisEkranlariki list;
+        TAcilisEkran e;
+        e.setSiraNo(3);
+        e.setBaslik(QStringLiteral("KAMPANYA"));
+        e.setArama(QStringLiteral("#KAMPANYA#"));
+        list.FEkranlar = {e, e};
+        const auto out = decodeResponse(encodeResponse({WireValue::object(list.toWire())}));
+        const auto back = TAcilisEkranlariki::fromWire(*out[0].toObject());
+        QCOMPARE(back->Ekranlar().size(), 2);
+        QCOMPARE(back->Ekranlar()[1].Arama(), QStringLiteral("#KAMPANYA#"));
+        QCOMPARE(qualifiedRecordName(QStringLiteral("TAcilisEkran")), QStringLiteral("mobilstokunit.TAcilisEkran"));
+    }
+
+    void kopyalaCopiesEveryField()
+    {
+        TSonucBilgisi a;
+        a.setBILGISAYARID(QStringLiteral("ID"));
+        a.setSaticiMail(QStringLiteral("m"));
+        a.setSirano(1);
+        a.setCariAdi(QStringLiteral("c"));
+        a.setSIFRE(QStringLiteral("s"));
+        a.setSaticiNo(2);
+        a.setCARINO(3);
+        a.setAKTIF(1);
+        a.setKullanicimail(QStringLiteral("k"));
+        a.setADI(QStringLiteral("a"));
+        a.setSaticiTelefon(QStringLiteral("t"));
+        a.setcarikod(QStringLiteral("ck"));
+        a.setVarmi(true);
+        a.setSaticiAdi(QStringLiteral("sa"));
+        a.setBilgiSayarAdi(QStringLiteral("pc"));
+        a.setDisip(QStringLiteral("1.2.3.4"));
+        a.setIcip(QStringLiteral("10.0.0.1"));
+        a.setBilgisayarKullanici(QStringLiteral("u"));
+        a.setMusteriTipi(4);
+        a.setVersion(7);
+        const auto b = a.copy();
+        QCOMPARE(encodeResponse({WireValue::object(b->toWire())}), encodeResponse({WireValue::object(a.toWire())}));
+    }
+
+    void requestRoundTrip()
+    {
+        TSonucBilgisi s;
+        s.setCARINO(7);
+        const QByteArray body = encodeRequest({QStringLiteral("TServerMethods1.SepetSatirSil"),
+                                               {WireValue::object(s.toWire()), WireValue::int32(5), WireValue::string(QStringLiteral("A-B"))}});
+        const WireRequest r = decodeRequest(body);
+        QCOMPARE(r.method, QStringLiteral("TServerMethods1.SepetSatirSil"));
+        QCOMPARE(r.params.size(), size_t(3));
+        QCOMPARE(TSonucBilgisi::fromWire(*r.params[0].toObject())->CARINO(), 7);
+        QCOMPARE(r.params[2].toString(), QStringLiteral("A-B"));
+    }
+
+    void serverErrorCarriesClassAndMessage()
+    {
+        try {
+            decodeResponse(encodeError(QStringLiteral("EStokHatasi"), QStringLiteral("Stok bulunamadı")));
+            QFAIL("no error raised");
+        } catch (const ServerError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Stok bulunamadı"));
+            QCOMPARE(e.className(), QStringLiteral("EStokHatasi"));
+        }
+    }
+
+    void malformedAnswersRaiseProtocolError_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated json") << QByteArray("{\"result\":[{\"type\":\"int32\",\"val");
+        QTest::newRow("no line feed") << QByteArray("{\"result\":[]}");
+        QTest::newRow("not an object") << answerWith("[1,2]");
+        QTest::newRow("neither result nor error") << answerWith("{}");
+        QTest::newRow("unknown wire type") << answerWith("{\"result\":[{\"type\":\"decimal\",\"value\":1}]}");
+        QTest::newRow("int32 out of range") << answerWith("{\"result\":[{\"type\":\"int32\",\"value\":4294967296}]}");
+        QTest::newRow("int32 fraction") << answerWith("{\"result\":[{\"type\":\"int32\",\"value\":1.5}]}");
+        QTest::newRow("string given a number") << answerWith("{\"result\":[{\"type\":\"string\",\"value\":1}]}");
+        QTest::newRow("stream shorter than announced") << answerWith("{\"result\":[{\"type\":\"stream\",\"length\":10}]}", "12345");
+        QTest::newRow("bytes no stream announced") << answerWith("{\"result\":[]}", "xyz");
+        QTest::newRow("negative stream length") << answerWith("{\"result\":[{\"type\":\"stream\",\"length\":-1}]}");
+        QTest::newRow("columns and data differ")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"int32\"}],\"rowCount\":1,\"data\":[[1],[2]]}]}");
+        QTest::newRow("column shorter than rowCount")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"int32\"}],\"rowCount\":2,\"data\":[[1]]}]}");
+        QTest::newRow("cell of the wrong type")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"int32\"}],\"rowCount\":1,\"data\":[[\"x\"]]}]}");
+        QTest::newRow("unknown column type")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"money\"}],\"rowCount\":0,\"data\":[[]]}]}");
+        QTest::newRow("invalid date")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"D\",\"type\":\"date\"}],\"rowCount\":1,\"data\":[[\"2026-13-40\"]]}]}");
+        QTest::newRow("object without fields") << answerWith("{\"result\":[{\"type\":\"object\",\"value\":{\"type\":\"baglantiu.TSonucBilgisi\"}}]}");
+    }
+    void malformedAnswersRaiseProtocolError()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeResponse(body));
+    }
+
+    void recordFieldOfWrongTypeRejected()
+    {
+        WireObject o;
+        o.className = QStringLiteral("baglantiu.TSonucBilgisi");
+        o.fields.append({QStringLiteral("FCARINO"), QJsonValue(QStringLiteral("12"))});
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, TSonucBilgisi::fromWire(o));
+    }
+
+    void catalogueHasEveryMethodOnce()
+    {
+        const auto &cat = methodCatalogue();
+        QCOMPARE(cat.size(), size_t(52));
+        QSet<QString> names;
+        for (const auto &m : cat)
+            names.insert(m.name);
+        QCOMPARE(names.size(), 52);
+        const MethodSpec *belge = findMethod(QStringLiteral("TServerMethods1.BelgeIndir"));
+        QVERIFY(belge);
+        QCOMPARE(belge->inputCount(), 1);
+        QCOMPARE(belge->outputs().size(), size_t(2));
+        QCOMPARE(belge->outputs()[1]->type, WireType::String);
+        QCOMPARE(belge->result, WireType::Stream);
+        QCOMPARE(findMethod(QStringLiteral("SepetEkle2"))->params.size(), size_t(14));
+        QCOMPARE(findMethod(QStringLiteral("BuyukGetir"))->resultClass, QStringLiteral("baglantiu.TSonucBilgisi"));
+        QVERIFY(!findMethod(QStringLiteral("Yok")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodec)
+#include "tst_codec.moc"
