@@ -41,8 +41,15 @@ constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
 
 Column::Column(const FieldDef &def)
     : m_def(def)
-    , m_data(storageFor(def.type))
+    , m_data(std::make_shared<Storage>(storageFor(def.type)))
 {
+}
+
+Column::Storage &Column::data()
+{
+    if (m_data.use_count() > 1)
+        m_data = std::make_shared<Storage>(*m_data);
+    return *m_data;
 }
 
 int64_t Column::scaleFactor(const FieldDef &def)
@@ -56,12 +63,12 @@ int64_t Column::scaleFactor(const FieldDef &def)
 
 int Column::size() const
 {
-    return std::visit([](const auto &v) { return int(v.size()); }, m_data);
+    return std::visit([](const auto &v) { return int(v.size()); }, *m_data);
 }
 
 void Column::reserve(int n)
 {
-    std::visit([n](auto &v) { v.reserve(size_t(n)); }, m_data);
+    std::visit([n](auto &v) { v.reserve(size_t(n)); }, data());
 }
 
 void Column::setNull(int row, bool null)
@@ -76,7 +83,7 @@ void Column::setNull(int row, bool null)
 void Column::appendNull()
 {
     const int row = size();
-    std::visit([](auto &v) { v.emplace_back(); }, m_data);
+    std::visit([](auto &v) { v.emplace_back(); }, data());
     if (m_nulls.empty())
         m_nulls.assign(size_t(row), 0);
     m_nulls.push_back(1);
@@ -91,7 +98,7 @@ void Column::appendInt(int64_t x)
                    [x](std::vector<QString> &v) { v.push_back(QString::number(x)); },
                    [x](std::vector<QByteArray> &v) { v.push_back(QByteArray::number(qlonglong(x))); },
                },
-               m_data);
+               data());
     if (!m_nulls.empty())
         m_nulls.push_back(0);
 }
@@ -106,7 +113,7 @@ void Column::appendDouble(double x)
                    [x](std::vector<QString> &v) { v.push_back(QString::number(x, 'g', 15)); },
                    [](std::vector<QByteArray> &v) { v.emplace_back(); },
                },
-               m_data);
+               data());
     if (!m_nulls.empty())
         m_nulls.push_back(0);
 }
@@ -120,14 +127,14 @@ void Column::appendString(const QString &x)
                    [&x](std::vector<QString> &v) { v.push_back(x); },
                    [&x](std::vector<QByteArray> &v) { v.push_back(x.toUtf8()); },
                },
-               m_data);
+               data());
     if (!m_nulls.empty())
         m_nulls.push_back(0);
 }
 
 void Column::appendBytes(const QByteArray &x)
 {
-    if (auto *v = std::get_if<std::vector<QByteArray>>(&m_data))
+    if (auto *v = std::get_if<std::vector<QByteArray>>(&data()))
         v->push_back(x);
     else
         return appendString(QString::fromUtf8(x));
@@ -146,7 +153,7 @@ int64_t Column::intAt(int row) const
                           [row](const std::vector<QString> &v) -> int64_t { return v[size_t(row)].toLongLong(); },
                           [](const std::vector<QByteArray> &) -> int64_t { return 0; },
                       },
-                      m_data);
+                      *m_data);
 }
 
 double Column::doubleAt(int row) const
@@ -156,12 +163,12 @@ double Column::doubleAt(int row) const
     switch (m_def.type) {
     case FieldType::Currency:
     case FieldType::Bcd:
-        return double(std::get<std::vector<int64_t>>(m_data)[size_t(row)]) / double(scaleFactor(m_def));
+        return double(std::get<std::vector<int64_t>>(*m_data)[size_t(row)]) / double(scaleFactor(m_def));
     case FieldType::Double:
-        return std::get<std::vector<double>>(m_data)[size_t(row)];
+        return std::get<std::vector<double>>(*m_data)[size_t(row)];
     case FieldType::String: {
         bool ok = false;
-        const double d = std::get<std::vector<QString>>(m_data)[size_t(row)].toDouble(&ok);
+        const double d = std::get<std::vector<QString>>(*m_data)[size_t(row)].toDouble(&ok);
         return ok ? d : 0.0;
     }
     default:
@@ -175,9 +182,9 @@ QString Column::stringAt(int row) const
         return {};
     switch (m_def.type) {
     case FieldType::String:
-        return std::get<std::vector<QString>>(m_data)[size_t(row)];
+        return std::get<std::vector<QString>>(*m_data)[size_t(row)];
     case FieldType::Bytes:
-        return QString::fromUtf8(std::get<std::vector<QByteArray>>(m_data)[size_t(row)]);
+        return QString::fromUtf8(std::get<std::vector<QByteArray>>(*m_data)[size_t(row)]);
     case FieldType::Double:
         return QString::number(doubleAt(row), 'g', 15);
     case FieldType::Currency:
@@ -198,7 +205,7 @@ QByteArray Column::bytesAt(int row) const
 {
     if (isNull(row))
         return {};
-    if (const auto *v = std::get_if<std::vector<QByteArray>>(&m_data))
+    if (const auto *v = std::get_if<std::vector<QByteArray>>(&*m_data))
         return (*v)[size_t(row)];
     return stringAt(row).toUtf8();
 }
@@ -243,47 +250,47 @@ bool Column::setVariant(int row, const QVariant &v)
     case FieldType::Boolean: {
         const int x = v.toInt(&ok);
         if (ok)
-            std::get<std::vector<int32_t>>(m_data)[r] = x;
+            std::get<std::vector<int32_t>>(data())[r] = x;
         break;
     }
     case FieldType::Date: {
         const QDate d = v.toDate();
         ok = d.isValid();
         if (ok)
-            std::get<std::vector<int32_t>>(m_data)[r] = int32_t(d.toJulianDay());
+            std::get<std::vector<int32_t>>(data())[r] = int32_t(d.toJulianDay());
         break;
     }
     case FieldType::DateTime: {
         const QDateTime d = v.toDateTime();
         ok = d.isValid();
         if (ok)
-            std::get<std::vector<int64_t>>(m_data)[r] = QDateTime(d.date(), d.time(), Qt::UTC).toMSecsSinceEpoch();
+            std::get<std::vector<int64_t>>(data())[r] = QDateTime(d.date(), d.time(), Qt::UTC).toMSecsSinceEpoch();
         break;
     }
     case FieldType::Int64: {
         const qlonglong x = v.toLongLong(&ok);
         if (ok)
-            std::get<std::vector<int64_t>>(m_data)[r] = x;
+            std::get<std::vector<int64_t>>(data())[r] = x;
         break;
     }
     case FieldType::Currency:
     case FieldType::Bcd: {
         const double x = v.toDouble(&ok);
         if (ok)
-            std::get<std::vector<int64_t>>(m_data)[r] = std::llround(x * double(scaleFactor(m_def)));
+            std::get<std::vector<int64_t>>(data())[r] = std::llround(x * double(scaleFactor(m_def)));
         break;
     }
     case FieldType::Double: {
         const double x = v.toDouble(&ok);
         if (ok)
-            std::get<std::vector<double>>(m_data)[r] = x;
+            std::get<std::vector<double>>(data())[r] = x;
         break;
     }
     case FieldType::String:
-        std::get<std::vector<QString>>(m_data)[r] = v.toString();
+        std::get<std::vector<QString>>(data())[r] = v.toString();
         break;
     case FieldType::Bytes:
-        std::get<std::vector<QByteArray>>(m_data)[r] = v.toByteArray();
+        std::get<std::vector<QByteArray>>(data())[r] = v.toByteArray();
         break;
     }
     if (ok)

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -54,16 +55,18 @@ public:
     // Writes from a variant, converted to the column's type; false when it does not convert.
     bool setVariant(int row, const QVariant &v);
 
-    const Storage &storage() const { return m_data; }
-    Storage &storage() { return m_data; }
-    std::vector<uint8_t> &nulls() { return m_nulls; }
+    const Storage &storage() const { return *m_data; }
     const std::vector<uint8_t> &nulls() const { return m_nulls; }
 
     static int64_t scaleFactor(const FieldDef &def);
 
 private:
+    Storage &data(); // detaches shared values before a write
+
     FieldDef m_def;
-    Storage m_data;
+    // Shared between copies until one of them writes, so copying a loaded table into a dataset
+    // costs one pointer per column, not one string copy per cell.
+    std::shared_ptr<Storage> m_data;
     std::vector<uint8_t> m_nulls; // empty while there is no null at all
 };
 

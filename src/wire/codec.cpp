@@ -1,10 +1,10 @@
 #include "codec.h"
 
+#include "jsonreader.h"
 #include "jsonwriter.h"
 #include "wireerror.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 
@@ -168,36 +168,38 @@ void writeValue(JsonWriter &w, QByteArray &tail, const WireValue &v)
 
 // ---- reading -------------------------------------------------------------------------------
 
-qint64 readInt64(const QJsonValue &j, const QString &what)
+bool keyIs(std::string_view key, const char *name) { return key == std::string_view(name); }
+
+qint64 readInt64Value(JsonReader &r, const char *what)
 {
-    if (j.isString()) {
+    if (r.peek() == JsonReader::Kind::String) {
         bool ok = false;
-        const qint64 v = j.toString().toLongLong(&ok);
+        const qint64 v = r.readString().toLongLong(&ok);
         if (ok)
             return v;
-    } else if (j.isDouble()) {
-        const double d = j.toDouble();
-        if (d == std::floor(d) && std::fabs(d) <= 9007199254740992.0)
-            return qint64(d);
+    } else if (r.peek() == JsonReader::Kind::Number) {
+        return r.readInt64();
     }
-    malformed(what + QStringLiteral(" is not a 64-bit integer"));
+    malformed(QLatin1String(what) + QStringLiteral(" is not a 64-bit integer"));
 }
 
-qint32 readInt32(const QJsonValue &j, const QString &what)
+qint32 readInt32Value(JsonReader &r, const QString &what)
 {
-    const double d = j.toDouble(std::nan(""));
-    if (!j.isDouble() || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+    if (r.peek() != JsonReader::Kind::Number)
         malformed(what + QStringLiteral(" is not a 32-bit integer"));
-    return qint32(d);
+    const int64_t v = r.readInt64();
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        malformed(what + QStringLiteral(" is not a 32-bit integer"));
+    return qint32(v);
 }
 
-std::shared_ptr<const WireObject> readObject(const QJsonValue &j)
+std::shared_ptr<const WireObject> readObject(JsonReader &r)
 {
-    if (j.isNull())
+    if (r.readNullIf())
         return nullptr;
-    if (!j.isObject())
+    if (r.peek() != JsonReader::Kind::Object)
         malformed(QStringLiteral("an object value is neither an object nor null"));
-    const QJsonObject o = j.toObject();
+    const QJsonObject o = r.readValue().toObject();
     const QJsonValue fields = o.value(QStringLiteral("fields"));
     if (!o.value(kType).isString() || !fields.isObject())
         malformed(QStringLiteral("an object lacks its class or its fields"));
@@ -209,162 +211,238 @@ std::shared_ptr<const WireObject> readObject(const QJsonValue &j)
     return w;
 }
 
-void readCell(Column &c, const QJsonValue &j, int row)
+void readCell(JsonReader &r, Column &c, int row)
 {
-    if (j.isNull()) {
+    if (r.readNullIf()) {
         c.appendNull();
         return;
     }
     const auto bad = [&]() { malformed(QStringLiteral("cell %1 of column %2 has the wrong type").arg(row).arg(c.def().name)); };
+    const JsonReader::Kind kind = r.peek();
     switch (c.type()) {
     case FieldType::Int32: {
-        const double d = j.toDouble(std::nan(""));
-        if (!j.isDouble() || d != std::floor(d) || std::fabs(d) > 2147483648.0)
+        if (kind != JsonReader::Kind::Number)
             bad();
-        c.appendInt(qint64(d));
+        const int64_t v = r.readInt64();
+        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+            bad();
+        c.appendInt(v);
         break;
     }
     case FieldType::Currency:
-    case FieldType::Bcd: {
-        const double d = j.toDouble(std::nan(""));
-        if (!j.isDouble() || d != std::floor(d))
+    case FieldType::Bcd:
+        if (kind != JsonReader::Kind::Number)
             bad();
-        c.appendInt(qint64(d));
+        c.appendInt(r.readInt64());
         break;
-    }
     case FieldType::Int64:
-        c.appendInt(readInt64(j, c.def().name));
+        c.appendInt(readInt64Value(r, "a cell"));
         break;
     case FieldType::Double:
-        if (!j.isDouble())
+        if (kind != JsonReader::Kind::Number)
             bad();
-        c.appendDouble(j.toDouble());
+        c.appendDouble(r.readDouble());
         break;
     case FieldType::String:
-        if (!j.isString())
+        if (kind != JsonReader::Kind::String)
             bad();
-        c.appendString(j.toString());
+        c.appendString(r.readString());
         break;
     case FieldType::Date: {
-        const QDate d = QDate::fromString(j.toString(), Qt::ISODate);
+        if (kind != JsonReader::Kind::String)
+            bad();
+        const QDate d = QDate::fromString(r.readString(), Qt::ISODate);
         if (!d.isValid())
             bad();
         c.appendInt(d.toJulianDay());
         break;
     }
     case FieldType::DateTime: {
-        QDateTime d = QDateTime::fromString(j.toString(), Qt::ISODateWithMs);
+        if (kind != JsonReader::Kind::String)
+            bad();
+        const QDateTime d = QDateTime::fromString(r.readString(), Qt::ISODateWithMs);
         if (!d.isValid())
             bad();
         c.appendInt(QDateTime(d.date(), d.time(), Qt::UTC).toMSecsSinceEpoch());
         break;
     }
     case FieldType::Boolean:
-        if (!j.isBool())
+        if (kind != JsonReader::Kind::True && kind != JsonReader::Kind::False)
             bad();
-        c.appendInt(j.toBool() ? 1 : 0);
+        c.appendInt(r.readBool() ? 1 : 0);
         break;
-    case FieldType::Bytes: {
-        if (!j.isString())
+    case FieldType::Bytes:
+        if (kind != JsonReader::Kind::String)
             bad();
-        c.appendBytes(QByteArray::fromBase64(j.toString().toLatin1()));
+        c.appendBytes(QByteArray::fromBase64(r.readString().toLatin1()));
         break;
-    }
     }
 }
 
-std::shared_ptr<const TableData> readTable(const QJsonObject &o)
+std::vector<FieldDef> readColumnDefs(JsonReader &r)
 {
-    const QJsonValue cols = o.value(QStringLiteral("columns"));
-    const QJsonValue data = o.value(QStringLiteral("data"));
-    const QJsonValue rows = o.value(QStringLiteral("rowCount"));
-    if (!cols.isArray() || !data.isArray() || !rows.isDouble())
-        malformed(QStringLiteral("a table lacks its columns, rows or data"));
-    const double rc = rows.toDouble();
-    if (rc < 0 || rc != std::floor(rc) || rc > std::numeric_limits<int>::max())
-        malformed(QStringLiteral("a table has an invalid row count"));
-    auto t = std::make_shared<TableData>();
-    t->rowCount = int(rc);
-    const QJsonArray colArray = cols.toArray();
-    const QJsonArray dataArray = data.toArray();
-    if (colArray.size() != dataArray.size())
-        malformed(QStringLiteral("a table has %1 columns but %2 data arrays").arg(colArray.size()).arg(dataArray.size()));
-    t->columns.reserve(size_t(colArray.size()));
-    for (qsizetype i = 0; i < colArray.size(); ++i) {
-        const QJsonObject cd = colArray.at(i).toObject();
+    std::vector<FieldDef> defs;
+    r.expect('[');
+    bool first = true;
+    while (r.nextElement(&first)) {
+        const QJsonObject cd = r.readValue().toObject();
         FieldDef def;
         def.name = cd.value(QStringLiteral("name")).toString();
         if (def.name.isEmpty() || !fieldTypeFromName(cd.value(kType).toString(), &def.type))
-            malformed(QStringLiteral("column %1 has no name or an unknown type").arg(i));
+            malformed(QStringLiteral("column %1 has no name or an unknown type").arg(defs.size()));
         def.scale = cd.value(QStringLiteral("scale")).toInt(0);
         def.size = cd.value(QStringLiteral("size")).toInt(0);
         if (def.scale < 0 || def.scale > 8)
             malformed(QStringLiteral("column %1 has an invalid scale").arg(def.name));
-        const QJsonArray values = dataArray.at(i).toArray();
-        if (values.size() != t->rowCount || !dataArray.at(i).isArray())
-            malformed(QStringLiteral("column %1 has %2 values for %3 rows").arg(def.name).arg(values.size()).arg(t->rowCount));
-        Column c(def);
-        c.reserve(t->rowCount);
-        int row = 0;
-        for (const QJsonValue &v : values)
-            readCell(c, v, row++);
-        t->columns.push_back(std::move(c));
+        defs.push_back(def);
     }
-    return t;
+    return defs;
 }
 
-WireValue readValue(const QJsonValue &j, const QByteArray &body, qsizetype *streamPos)
+void readColumnData(JsonReader &r, TableData &t, const std::vector<FieldDef> &defs, int rowCount)
 {
-    if (!j.isObject())
+    r.expect('[');
+    bool first = true;
+    size_t i = 0;
+    while (r.nextElement(&first)) {
+        if (i >= defs.size())
+            malformed(QStringLiteral("a table has more data arrays than columns"));
+        Column c(defs[i]);
+        c.reserve(rowCount);
+        r.expect('[');
+        bool firstCell = true;
+        int row = 0;
+        while (r.nextElement(&firstCell)) {
+            if (row >= rowCount)
+                malformed(QStringLiteral("column %1 has more values than rows").arg(defs[i].name));
+            readCell(r, c, row++);
+        }
+        if (row != rowCount)
+            malformed(QStringLiteral("column %1 has %2 values for %3 rows").arg(defs[i].name).arg(row).arg(rowCount));
+        t.columns.push_back(std::move(c));
+        ++i;
+    }
+    if (i != defs.size())
+        malformed(QStringLiteral("a table has %1 columns but %2 data arrays").arg(defs.size()).arg(i));
+}
+
+// One value object; members may come in any order, the usual order decodes in one pass.
+WireValue readValue(JsonReader &r, const QByteArray &body, qsizetype *streamPos)
+{
+    if (r.peek() != JsonReader::Kind::Object)
         malformed(QStringLiteral("a value is not an object"));
-    const QJsonObject o = j.toObject();
-    WireType type;
-    if (!wireTypeFromName(o.value(kType).toString(), &type))
-        malformed(QStringLiteral("unknown wire type \"%1\"").arg(o.value(kType).toString()));
-    const QJsonValue v = o.value(kValue);
+    r.expect('{');
+    bool typeKnown = false;
+    WireType type = WireType::None;
+    const char *valuePos = nullptr, *dataPos = nullptr, *columnsPos = nullptr;
+    qint64 length = -1, rowCount = -1;
+    std::shared_ptr<TableData> decoded;
+    bool first = true;
+    std::string_view key;
+    while (r.nextMember(&key, &first)) {
+        if (keyIs(key, "type")) {
+            if (r.peek() != JsonReader::Kind::String || !wireTypeFromName(r.readString(), &type))
+                malformed(QStringLiteral("unknown wire type"));
+            typeKnown = true;
+        } else if (keyIs(key, "value")) {
+            valuePos = r.pos();
+            r.skipValue();
+        } else if (keyIs(key, "length")) {
+            length = readInt64Value(r, "stream length");
+        } else if (keyIs(key, "rowCount")) {
+            rowCount = r.peek() == JsonReader::Kind::Number ? r.readInt64() : -1;
+            if (rowCount < 0 || rowCount > std::numeric_limits<int>::max())
+                malformed(QStringLiteral("a table has an invalid row count"));
+        } else if (keyIs(key, "columns")) {
+            columnsPos = r.pos();
+            r.skipValue();
+        } else if (keyIs(key, "data")) {
+            if (columnsPos && rowCount >= 0 && typeKnown && (type == WireType::Table || type == WireType::Packet)) {
+                // the usual order: decode the cells in this pass
+                const char *resume = r.pos();
+                r.setPos(columnsPos);
+                const auto defs = readColumnDefs(r);
+                r.setPos(resume);
+                auto t = std::make_shared<TableData>();
+                t->rowCount = int(rowCount);
+                readColumnData(r, *t, defs, t->rowCount);
+                decoded = std::move(t);
+            } else {
+                dataPos = r.pos();
+                r.skipValue();
+            }
+        } else {
+            r.skipValue();
+        }
+    }
+    if (!typeKnown)
+        malformed(QStringLiteral("a value has no type"));
+    const char *after = r.pos();
+    const auto at = [&](const char *p) {
+        if (!p)
+            malformed(QStringLiteral("a %1 value lacks a member").arg(wireTypeName(type)));
+        r.setPos(p);
+    };
+    WireValue out;
     switch (type) {
     case WireType::Int32:
-        return WireValue::int32(readInt32(v, QStringLiteral("value")));
+        at(valuePos);
+        out = WireValue::int32(readInt32Value(r, QStringLiteral("value")));
+        break;
     case WireType::Int64:
-        return WireValue::int64(readInt64(v, QStringLiteral("value")));
+        at(valuePos);
+        out = WireValue::int64(readInt64Value(r, "value"));
+        break;
     case WireType::Double:
-        if (!v.isDouble())
+        at(valuePos);
+        if (r.peek() != JsonReader::Kind::Number)
             malformed(QStringLiteral("value is not a number"));
-        return WireValue::dbl(v.toDouble());
+        out = WireValue::dbl(r.readDouble());
+        break;
     case WireType::String:
-        if (!v.isString())
+        at(valuePos);
+        if (r.peek() != JsonReader::Kind::String)
             malformed(QStringLiteral("value is not a string"));
-        return WireValue::string(v.toString());
+        out = WireValue::string(r.readString());
+        break;
     case WireType::Boolean:
-        if (!v.isBool())
+        at(valuePos);
+        if (r.peek() != JsonReader::Kind::True && r.peek() != JsonReader::Kind::False)
             malformed(QStringLiteral("value is not a Boolean"));
-        return WireValue::boolean(v.toBool());
+        out = WireValue::boolean(r.readBool());
+        break;
     case WireType::Object:
-        return WireValue::object(readObject(v));
-    case WireType::Stream: {
-        const qint64 len = readInt64(o.value(QStringLiteral("length")), QStringLiteral("stream length"));
-        if (!streamPos || len < 0 || len > body.size() - *streamPos)
+        at(valuePos);
+        out = WireValue::object(readObject(r));
+        break;
+    case WireType::Stream:
+        if (!streamPos || length < 0 || length > body.size() - *streamPos)
             throw ProtocolError(QStringLiteral("The stream is shorter than announced"));
-        WireValue s = WireValue::stream(body.mid(*streamPos, len));
-        *streamPos += len;
-        return s;
-    }
+        out = WireValue::stream(body.mid(*streamPos, length));
+        *streamPos += length;
+        break;
     case WireType::Table:
-    case WireType::Packet:
-        return WireValue::table(readTable(o), type);
-    case WireType::None:
-        return WireValue();
+    case WireType::Packet: {
+        if (decoded) {
+            out = WireValue::table(std::move(decoded), type);
+            break;
+        }
+        if (rowCount < 0)
+            malformed(QStringLiteral("a table lacks its row count"));
+        at(columnsPos);
+        const auto defs = readColumnDefs(r);
+        auto t = std::make_shared<TableData>();
+        t->rowCount = int(rowCount);
+        at(dataPos);
+        readColumnData(r, *t, defs, t->rowCount);
+        out = WireValue::table(std::move(t), type);
+        break;
     }
-    return WireValue();
-}
-
-QJsonObject parseObject(const QByteArray &json)
-{
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        malformed(err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not a JSON object"));
-    return doc.object();
+    case WireType::None:
+        break;
+    }
+    r.setPos(after);
+    return out;
 }
 
 } // namespace
@@ -399,18 +477,36 @@ QByteArray encodeRequest(const WireRequest &request)
 WireRequest decodeRequest(const QByteArray &body)
 {
     const qsizetype nl = body.indexOf('\n');
-    const QJsonObject o = parseObject(nl < 0 ? body : body.left(nl));
-    WireRequest r;
-    r.method = o.value(QStringLiteral("method")).toString();
-    if (r.method.isEmpty())
-        malformed(QStringLiteral("the request names no method"));
-    const QJsonValue params = o.value(QStringLiteral("params"));
-    if (!params.isArray())
-        malformed(QStringLiteral("the request has no parameter list"));
+    const qsizetype jsonEnd = nl < 0 ? body.size() : nl;
+    JsonReader r(body.constData(), body.constData() + jsonEnd);
+    WireRequest req;
     qsizetype pos = nl < 0 ? body.size() : nl + 1;
-    for (const QJsonValue &p : params.toArray())
-        r.params.push_back(readValue(p, body, &pos));
-    return r;
+    bool haveParams = false;
+    if (r.peek() != JsonReader::Kind::Object)
+        malformed(QStringLiteral("the request is not an object"));
+    r.expect('{');
+    bool first = true;
+    std::string_view key;
+    while (r.nextMember(&key, &first)) {
+        if (keyIs(key, "method") && r.peek() == JsonReader::Kind::String) {
+            req.method = r.readString();
+        } else if (keyIs(key, "params") && r.peek() == JsonReader::Kind::Array) {
+            haveParams = true;
+            r.expect('[');
+            bool firstParam = true;
+            while (r.nextElement(&firstParam))
+                req.params.push_back(readValue(r, body, &pos));
+        } else {
+            r.skipValue();
+        }
+    }
+    if (r.peek() != JsonReader::Kind::End)
+        malformed(QStringLiteral("text after the request"));
+    if (req.method.isEmpty())
+        malformed(QStringLiteral("the request names no method"));
+    if (!haveParams)
+        malformed(QStringLiteral("the request has no parameter list"));
+    return req;
 }
 
 QByteArray encodeResponse(const std::vector<WireValue> &values)
@@ -446,19 +542,34 @@ std::vector<WireValue> decodeResponse(const QByteArray &body)
     const qsizetype nl = body.indexOf('\n');
     if (nl < 0)
         malformed(QStringLiteral("the answer is truncated"));
-    const QJsonObject o = parseObject(body.left(nl));
-    const QJsonValue err = o.value(QStringLiteral("error"));
-    if (err.isObject()) {
-        const QJsonObject e = err.toObject();
-        throw ServerError(e.value(QStringLiteral("message")).toString(), e.value(QStringLiteral("class")).toString());
-    }
-    const QJsonValue result = o.value(QStringLiteral("result"));
-    if (!result.isArray())
-        malformed(QStringLiteral("the answer has neither a result nor an error"));
+    JsonReader r(body.constData(), body.constData() + nl);
+    if (r.peek() != JsonReader::Kind::Object)
+        malformed(QStringLiteral("the answer is not an object"));
+    r.expect('{');
     qsizetype pos = nl + 1;
     std::vector<WireValue> values;
-    for (const QJsonValue &v : result.toArray())
-        values.push_back(readValue(v, body, &pos));
+    bool haveResult = false;
+    bool first = true;
+    std::string_view key;
+    while (r.nextMember(&key, &first)) {
+        if (keyIs(key, "error") && r.peek() == JsonReader::Kind::Object) {
+            const QJsonObject e = r.readValue().toObject();
+            throw ServerError(e.value(QStringLiteral("message")).toString(), e.value(QStringLiteral("class")).toString());
+        }
+        if (keyIs(key, "result") && r.peek() == JsonReader::Kind::Array) {
+            haveResult = true;
+            r.expect('[');
+            bool firstValue = true;
+            while (r.nextElement(&firstValue))
+                values.push_back(readValue(r, body, &pos));
+        } else {
+            r.skipValue();
+        }
+    }
+    if (r.peek() != JsonReader::Kind::End)
+        malformed(QStringLiteral("text after the answer"));
+    if (!haveResult)
+        malformed(QStringLiteral("the answer has neither a result nor an error"));
     if (pos != body.size())
         malformed(QStringLiteral("the answer carries bytes no stream announced"));
     return values;

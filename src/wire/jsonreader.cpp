@@ -1,0 +1,316 @@
+#include "jsonreader.h"
+
+#include "wireerror.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <charconv>
+#include <cstring>
+#include <cmath>
+
+namespace dovrek {
+
+void JsonReader::fail(const char *what) const
+{
+    throw ProtocolError(QStringLiteral("Malformed message: %1").arg(QLatin1String(what)));
+}
+
+void JsonReader::skipBlanks()
+{
+    while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n'))
+        ++m_p;
+}
+
+JsonReader::Kind JsonReader::peek()
+{
+    skipBlanks();
+    if (m_p >= m_end)
+        return Kind::End;
+    switch (*m_p) {
+    case '{':
+        return Kind::Object;
+    case '[':
+        return Kind::Array;
+    case '"':
+        return Kind::String;
+    case 't':
+        return Kind::True;
+    case 'f':
+        return Kind::False;
+    case 'n':
+        return Kind::Null;
+    default:
+        if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'))
+            return Kind::Number;
+        fail("unexpected character");
+    }
+}
+
+void JsonReader::expect(char c)
+{
+    skipBlanks();
+    if (m_p >= m_end || *m_p != c)
+        fail("unexpected character or end of text");
+    ++m_p;
+}
+
+bool JsonReader::consumeIf(char c)
+{
+    skipBlanks();
+    if (m_p < m_end && *m_p == c) {
+        ++m_p;
+        return true;
+    }
+    return false;
+}
+
+bool JsonReader::nextMember(std::string_view *key, bool *first)
+{
+    if (consumeIf('}'))
+        return false;
+    if (!*first)
+        expect(',');
+    *first = false;
+    bool escaped = false;
+    *key = readRawString(&escaped);
+    expect(':');
+    return true;
+}
+
+bool JsonReader::nextElement(bool *first)
+{
+    if (consumeIf(']'))
+        return false;
+    if (!*first)
+        expect(',');
+    *first = false;
+    return true;
+}
+
+std::string_view JsonReader::readRawString(bool *escaped)
+{
+    expect('"');
+    const char *start = m_p;
+    *escaped = false;
+    for (;;) {
+        const auto *quote = static_cast<const char *>(std::memchr(m_p, '"', size_t(m_end - m_p)));
+        if (!quote)
+            fail("unterminated string");
+        // a quote preceded by an odd number of backslashes is escaped
+        const char *b = quote;
+        while (b > start && b[-1] == '\\')
+            --b;
+        if ((quote - b) % 2 == 0) {
+            if (!*escaped)
+                *escaped = std::memchr(start, '\\', size_t(quote - start)) != nullptr;
+            m_p = quote + 1;
+            return std::string_view(start, size_t(quote - start));
+        }
+        *escaped = true;
+        m_p = quote + 1;
+    }
+}
+
+namespace {
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+QString JsonReader::readString()
+{
+    bool escaped = false;
+    const std::string_view raw = readRawString(&escaped);
+    if (!escaped)
+        return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    QByteArray out;
+    out.reserve(qsizetype(raw.size()));
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\') {
+            out.append(c);
+            continue;
+        }
+        if (++i >= raw.size())
+            fail("broken escape");
+        switch (raw[i]) {
+        case '"': out.append('"'); break;
+        case '\\': out.append('\\'); break;
+        case '/': out.append('/'); break;
+        case 'b': out.append('\b'); break;
+        case 'f': out.append('\f'); break;
+        case 'n': out.append('\n'); break;
+        case 'r': out.append('\r'); break;
+        case 't': out.append('\t'); break;
+        case 'u': {
+            auto code = [&](size_t at) {
+                if (at + 4 > raw.size())
+                    fail("broken unicode escape");
+                int v = 0;
+                for (size_t k = at; k < at + 4; ++k) {
+                    const int d = hexDigit(raw[k]);
+                    if (d < 0)
+                        fail("broken unicode escape");
+                    v = v * 16 + d;
+                }
+                return char32_t(v);
+            };
+            char32_t cp = code(i + 1);
+            i += 4;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 6 < raw.size() + 1 && raw.substr(i + 1, 2) == "\\u") {
+                const char32_t lo = code(i + 3);
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    i += 6;
+                }
+            }
+            out.append(QString::fromUcs4(&cp, 1).toUtf8());
+            break;
+        }
+        default:
+            fail("unknown escape");
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+double JsonReader::readDouble()
+{
+    skipBlanks();
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(m_p, m_end, v);
+    if (ec != std::errc() || ptr == m_p)
+        fail("not a number");
+    m_p = ptr;
+    return v;
+}
+
+int64_t JsonReader::readInt64()
+{
+    skipBlanks();
+    int64_t v = 0;
+    const auto [ptr, ec] = std::from_chars(m_p, m_end, v);
+    if (ec == std::errc() && ptr != m_p && (ptr >= m_end || (*ptr != '.' && *ptr != 'e' && *ptr != 'E'))) {
+        m_p = ptr;
+        return v;
+    }
+    // 5.0 or 1e3 are integral numbers too
+    const double d = readDouble();
+    if (d != std::floor(d) || std::fabs(d) > 9007199254740992.0)
+        fail("not an integer");
+    return int64_t(d);
+}
+
+bool JsonReader::readBool()
+{
+    skipBlanks();
+    if (m_end - m_p >= 4 && std::string_view(m_p, 4) == "true") {
+        m_p += 4;
+        return true;
+    }
+    if (m_end - m_p >= 5 && std::string_view(m_p, 5) == "false") {
+        m_p += 5;
+        return false;
+    }
+    fail("not a Boolean");
+}
+
+bool JsonReader::readNullIf()
+{
+    skipBlanks();
+    if (m_end - m_p >= 4 && std::string_view(m_p, 4) == "null") {
+        m_p += 4;
+        return true;
+    }
+    return false;
+}
+
+void JsonReader::skipValue()
+{
+    switch (peek()) {
+    case Kind::Object: {
+        expect('{');
+        bool first = true;
+        std::string_view key;
+        while (nextMember(&key, &first))
+            skipValue();
+        break;
+    }
+    case Kind::Array: {
+        expect('[');
+        bool first = true;
+        while (nextElement(&first))
+            skipValue();
+        break;
+    }
+    case Kind::String: {
+        bool escaped = false;
+        readRawString(&escaped);
+        break;
+    }
+    case Kind::Number:
+        readDouble();
+        break;
+    case Kind::True:
+    case Kind::False:
+        readBool();
+        break;
+    case Kind::Null:
+        readNullIf();
+        break;
+    case Kind::End:
+        fail("unexpected end of text");
+    }
+}
+
+QJsonValue JsonReader::readValue()
+{
+    switch (peek()) {
+    case Kind::Object: {
+        expect('{');
+        QJsonObject o;
+        bool first = true;
+        std::string_view key;
+        while (nextMember(&key, &first))
+            o.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), readValue());
+        return o;
+    }
+    case Kind::Array: {
+        expect('[');
+        QJsonArray a;
+        bool first = true;
+        while (nextElement(&first))
+            a.append(readValue());
+        return a;
+    }
+    case Kind::String:
+        return readString();
+    case Kind::Number: {
+        const char *start = m_p;
+        const double d = readDouble();
+        // keep integers as integers so that 64-bit values survive in a document node
+        if (d == std::floor(d) && std::fabs(d) < 9.2e18 && std::string_view(start, size_t(m_p - start)).find_first_of(".eE") == std::string_view::npos)
+            return QJsonValue(qint64(d));
+        return d;
+    }
+    case Kind::True:
+    case Kind::False:
+        return readBool();
+    case Kind::Null:
+        readNullIf();
+        return QJsonValue(QJsonValue::Null);
+    case Kind::End:
+        break;
+    }
+    fail("unexpected end of text");
+}
+
+} // namespace dovrek
