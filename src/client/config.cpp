@@ -1,0 +1,26 @@
+#include "config.h"
+
+#include <QProcessEnvironment>
+
+namespace dovrek {
+
+DeploymentConfig DeploymentConfig::fromEnvironment()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const auto get = [&env](const char *name, const QString &fallback) {
+        const QString v = env.value(QString::fromLatin1(name)).trimmed();
+        return v.isEmpty() ? fallback : v;
+    };
+    DeploymentConfig c;
+    c.serverHost = get("DOVREK_SERVER_HOST", QStringLiteral("127.0.0.1"));
+    c.serverPort = get("DOVREK_SERVER_PORT", QStringLiteral("9090"));
+    const QString local = c.serverHost.section(QStringLiteral("://"), -1) + QLatin1Char(':') + c.serverPort;
+    c.webHost = get("DOVREK_WEB_HOST", local);
+    c.ipHost = get("DOVREK_IP_HOST", local);
+    c.downloadHost = get("DOVREK_DOWNLOAD_HOST", local);
+    return c;
+}
+
+QString DeploymentConfig::webAddress() const { return QStringLiteral("http://") + webHost + QLatin1Char('/'); }
+
+} // namespace dovrek

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace dovrek {
+
+// Deployment addresses. Built-in defaults point at the local reference server; a deployment
+// overrides them through the environment (names in the README).
+struct DeploymentConfig {
+    QString serverHost;   // application server host, may carry "https://"
+    QString serverPort;   // "9090"
+    QString webHost;      // the distributor's web site, host[:port]
+    QString ipHost;       // what-is-my-address service, host[:port]
+    QString downloadHost; // setup program download, host[:port]
+
+    static DeploymentConfig fromEnvironment();
+    QString webAddress() const; // "http://" + web host + "/"
+};
+
+} // namespace dovrek
