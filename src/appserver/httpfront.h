@@ -14,6 +14,7 @@ namespace dovrek::server {
 // Who is calling, as the transport knows it; handlers scope accounts from this in one place.
 struct CallContext {
     QString peerAddress;
+    int peerPort = 0;
     QString workstation; // empty until the transport carries it
     QString user;
     bool proven = false; // credentials proven on this connection
@@ -40,6 +41,12 @@ private:
 struct DropConnection {
 };
 
+// A handler (only a test's) throws this to send a body verbatim, e.g. a malformed answer.
+struct RawAnswer {
+    QByteArray body;
+    int status = 200;
+};
+
 // Answers one decoded, catalogue-checked call: out-parameters, then the result.
 using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, const CallContext &)>;
 
@@ -57,6 +64,7 @@ public:
         int readTimeoutSeconds = 30;
         int writeTimeoutSeconds = 30;
         int keepAliveMaxCount = 10000;
+        int keepAliveTimeoutSeconds = 5; // an idle connection holds a worker thread this long
     };
 
     HttpFront(Options options, Dispatcher dispatcher);
