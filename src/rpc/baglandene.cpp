@@ -1,0 +1,59 @@
+#include "baglandene.h"
+
+#include "connection.h"
+
+#include "platform/message.h"
+#include "wire/wireerror.h"
+
+#include <QThread>
+
+#include <mutex>
+
+namespace dovrek {
+
+namespace {
+constexpr int kAttempts = 11;
+constexpr int kPauseMs = 500;
+
+std::mutex g_pauseMutex;
+std::function<void(int)> g_pause;
+
+void pause(int ms)
+{
+    std::function<void(int)> p;
+    {
+        std::lock_guard lock(g_pauseMutex);
+        p = g_pause;
+    }
+    if (p)
+        p(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+} // namespace
+
+void setBaglanDenePause(std::function<void(int ms)> p)
+{
+    std::lock_guard lock(g_pauseMutex);
+    g_pause = std::move(p);
+}
+
+bool BaglanDene(Connection &connection, int mesaj)
+{
+    for (int failed = 0; failed < kAttempts;) {
+        connection.close();
+        try {
+            connection.open();
+            return true;
+        } catch (const RpcError &) {
+            connection.close();
+            pause(kPauseMs);
+            ++failed;
+        }
+    }
+    if (mesaj == 1)
+        BenimMesaj(kBaglantiKurulamiyor, MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
+    return false;
+}
+
+} // namespace dovrek

@@ -1,0 +1,244 @@
+#include "fakeserver.h"
+
+#include "platform/testing/messagerecorder.h"
+#include "rpc/baglandene.h"
+#include "rpc/proxy.h"
+#include "rpc/servercall.h"
+#include "wire/wireerror.h"
+
+#include <QTest>
+
+using namespace dovrek;
+using dovrek::test::FakeServer;
+
+namespace {
+
+std::shared_ptr<TableData> smallTable()
+{
+    auto t = std::make_shared<TableData>();
+    t->columns.emplace_back(FieldDef{QStringLiteral("ID"), FieldType::Int32});
+    t->columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
+    t->columns[0].appendInt(1);
+    t->columns[1].appendString(QStringLiteral("KARGO A"));
+    t->rowCount = 1;
+    return t;
+}
+
+// Counts the pauses between connection attempts instead of waiting them out.
+struct PauseCounter {
+    QList<int> pauses;
+    PauseCounter() { setBaglanDenePause([this](int ms) { pauses << ms; }); }
+    ~PauseCounter() { setBaglanDenePause({}); }
+};
+
+} // namespace
+
+class TestRpc : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    Connection conn;
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        server->configure(conn);
+    }
+    void cleanup()
+    {
+        conn.close();
+        server.reset();
+    }
+
+    void baglanDeneAnswersOnThirdAttempt()
+    {
+        testing::MessageRecorder messages;
+        PauseCounter pc;
+        server->failPings(2);
+        QVERIFY(BaglanDene(conn, 1));
+        QVERIFY(conn.connected());
+        QCOMPARE(server->pingCount(), 3);
+        QCOMPARE(pc.pauses, (QList<int>{500, 500}));
+        QCOMPARE(messages.count(), 0);
+    }
+
+    void baglanDeneGivesUpAfterElevenAttempts_data()
+    {
+        QTest::addColumn<int>("mesaj");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("silent") << 0 << 0;
+        QTest::newRow("asked for the message") << 1 << 1;
+    }
+    void baglanDeneGivesUpAfterElevenAttempts()
+    {
+        QFETCH(int, mesaj);
+        QFETCH(int, shown);
+        testing::MessageRecorder messages;
+        PauseCounter pc;
+        int pausesWhenShown = -1;
+        messages.onMessage([&](const MessageRequest &) { pausesWhenShown = int(pc.pauses.size()); });
+        server->stop(); // nothing answers on the port any more
+        QVERIFY(!BaglanDene(conn, mesaj));
+        QVERIFY(!conn.connected());
+        QCOMPARE(pc.pauses.size(), 11);
+        QCOMPARE(int(messages.count()), shown);
+        if (shown) {
+            QCOMPARE(pausesWhenShown, 11); // only after the last attempt
+            QCOMPARE(messages.last().text, kBaglantiKurulamiyor);
+            QCOMPARE(messages.last().type, MsgDlgType::Error);
+            QCOMPARE(messages.last().buttons, MsgDlgButtons(MsgDlgBtn::OK));
+        }
+    }
+
+    void proxyRoundTripsEveryWireType()
+    {
+        QByteArray picture(2048, 'x');
+        server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::int32(-3)});
+        server->answer(QStringLiteral("ResimVer5"), {WireValue::int64(2048), WireValue::stream(picture)});
+        server->answer(QStringLiteral("KayanYaziGetir"), {WireValue::string(QStringLiteral("Hoş geldiniz\r\nİyi çalışmalar"))});
+        server->answer(QStringLiteral("SiparisKaydet"), {WireValue::boolean(true)});
+        server->answer(QStringLiteral("KargoVer"), {WireValue::table(smallTable(), WireType::Table)});
+        server->answer(QStringLiteral("SepetVer2"), {WireValue::table(smallTable(), WireType::Packet)});
+        server->answer(QStringLiteral("SepetSecimGuncelle"), {});
+        server->answer(QStringLiteral("BelgeIndir"), {WireValue::int64(3), WireValue::string(QStringLiteral("fiyat listesi.pdf")),
+                                                      WireValue::stream("abc")});
+        TSonucBilgisi reply;
+        reply.setADI(QStringLiteral("OZOTO"));
+        reply.setVarmi(true);
+        server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(reply.toWire())});
+
+        QVERIFY(BaglanDene(conn, 0));
+        TServerMethods1Client p(&conn);
+        QCOMPARE(p.AcilisReklamAdet(), -3);
+        qint64 boy = 0;
+        QBuffer *s = p.ResimVer5(12, boy);
+        QCOMPARE(boy, 2048);
+        QCOMPARE(s->readAll(), picture);
+        QCOMPARE(p.KayanYaziGetir(), QStringLiteral("Hoş geldiniz\r\nİyi çalışmalar"));
+        TSonucBilgisi arg;
+        arg.setCARINO(1001);
+        QVERIFY(p.SiparisKaydet(arg.copy(), 1001, 2, 3, QStringLiteral("not\r\nikinci satır"), 12, 4));
+        QCOMPARE(p.KargoVer()->columns[1].stringAt(0), QStringLiteral("KARGO A"));
+        QCOMPARE(p.SepetVer2(1001)->rowCount, 1);
+        p.SepetSecimGuncelle(5, 1);
+        qint64 size = 0;
+        QString adi;
+        QCOMPARE(p.BelgeIndir(9, size, adi)->readAll(), QByteArray("abc"));
+        QCOMPARE(size, 3);
+        QCOMPARE(adi, QStringLiteral("fiyat listesi.pdf"));
+        TSonucBilgisi *back = p.BuyukGetir(QStringLiteral("WS1"));
+        QVERIFY(back);
+        QCOMPARE(back->ADI(), QStringLiteral("OZOTO"));
+        QVERIFY(back->Varmi());
+
+        // inputs arrive by position with their wire types
+        const WireRequest sent = server->calls(QStringLiteral("SiparisKaydet")).constFirst();
+        QCOMPARE(sent.method, QStringLiteral("TServerMethods1.SiparisKaydet"));
+        QCOMPARE(sent.params.size(), size_t(7));
+        QCOMPARE(TSonucBilgisi::fromWire(*sent.params[0].toObject())->CARINO(), 1001);
+        QCOMPARE(sent.params[4].toString(), QStringLiteral("not\r\nikinci satır"));
+        QCOMPARE(sent.params[6].toInt32(), 4);
+        const WireRequest tick = server->calls(QStringLiteral("SepetSecimGuncelle")).constFirst();
+        QCOMPARE(tick.params[0].toInt32(), 5);
+        QCOMPARE(tick.params[1].toInt32(), 1);
+    }
+
+    void ownershipFollowsTheCalls()
+    {
+        TSonucBilgisi reply;
+        reply.setCARINO(1);
+        server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(reply.toWire())});
+        server->answer(QStringLiteral("SepetHepsiniSil"), {WireValue::int32(1)});
+        QVERIFY(BaglanDene(conn, 0));
+        const int before = TSonucBilgisi::liveCount();
+        {
+            TServerMethods1Client p(&conn);
+            // the argument is consumed by the call
+            QCOMPARE(p.SepetHepsiniSil(std::make_unique<TSonucBilgisi>()), 1);
+            QCOMPARE(TSonucBilgisi::liveCount(), before);
+            // a returned object lives until the same method is called again
+            p.BuyukGetir(QStringLiteral("A"));
+            QCOMPARE(TSonucBilgisi::liveCount(), before + 1);
+            p.BuyukGetir(QStringLiteral("B"));
+            QCOMPARE(TSonucBilgisi::liveCount(), before + 1);
+        }
+        // ... or the proxy goes
+        QCOMPARE(TSonucBilgisi::liveCount(), before);
+        QVERIFY_THROWS_EXCEPTION(RpcError, TServerMethods1Client(nullptr));
+    }
+
+    void nullResultGivesNoObject()
+    {
+        server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(nullptr)});
+        QVERIFY(BaglanDene(conn, 0));
+        TServerMethods1Client p(&conn);
+        QVERIFY(!p.BuyukGetir(QStringLiteral("X")));
+    }
+
+    void failuresReachTheCaller_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("errorClass");
+        QTest::newRow("server error") << "error" << "EStokHatasi";
+        QTest::newRow("dropped mid-answer") << "drop" << "EConnectionError";
+        QTest::newRow("wrong result type") << "wrongtype" << "EProtocolError";
+        QTest::newRow("missing out-parameter") << "short" << "EProtocolError";
+        QTest::newRow("result of another class") << "class" << "EProtocolError";
+    }
+    void failuresReachTheCaller()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, errorClass);
+        const QString m = QStringLiteral("ResimVer5");
+        if (mode == QLatin1String("error"))
+            server->fail(m, QStringLiteral("Resim okunamadı"), QStringLiteral("EStokHatasi"));
+        else if (mode == QLatin1String("drop"))
+            server->drop(m);
+        else if (mode == QLatin1String("wrongtype"))
+            server->answer(m, {WireValue::int64(1), WireValue::string(QStringLiteral("x"))});
+        else if (mode == QLatin1String("short"))
+            server->answer(m, {WireValue::stream("x")});
+        if (mode == QLatin1String("class")) {
+            TTusSonuclari other;
+            server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(other.toWire())});
+        }
+        QVERIFY(BaglanDene(conn, 0));
+        TServerMethods1Client p(&conn);
+        try {
+            if (mode == QLatin1String("class")) {
+                p.BuyukGetir(QStringLiteral("X"));
+            } else {
+                qint64 boy = 0;
+                p.ResimVer5(1, boy);
+            }
+            QFAIL("no error");
+        } catch (const RpcError &e) {
+            QCOMPARE(e.className(), errorClass);
+            if (mode == QLatin1String("error"))
+                QCOMPARE(e.message(), QStringLiteral("Resim okunamadı"));
+        }
+    }
+
+    void sunucuCagirClosesAndReportsFailure()
+    {
+        server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::int32(2)});
+        int adet = 0;
+        QVERIFY(SunucuCagir(conn, Via::Clone, 0, [&](TServerMethods1Client &p) { adet = p.AcilisReklamAdet(); }));
+        QCOMPARE(adet, 2);
+        QVERIFY(!conn.connected()); // the clone did the work
+        QVERIFY(SunucuCagir(conn, Via::Main, 0, [&](TServerMethods1Client &p) { adet = p.AcilisReklamAdet(); }));
+        QVERIFY(!conn.connected()); // closed afterwards
+
+        testing::MessageRecorder messages;
+        PauseCounter pc;
+        server->stop();
+        bool ran = false;
+        QVERIFY(!SunucuCagir(conn, Via::Clone, 1, [&](TServerMethods1Client &) { ran = true; }));
+        QVERIFY(!ran);
+        QCOMPARE(messages.texts(), QStringList{kBaglantiKurulamiyor});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRpc)
+#include "tst_rpc.moc"
