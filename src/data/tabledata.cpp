@@ -132,6 +132,17 @@ void Column::appendString(const QString &x)
         m_nulls.push_back(0);
 }
 
+void Column::appendString(QString &&x)
+{
+    if (auto *v = std::get_if<std::vector<QString>>(&data())) {
+        v->push_back(std::move(x));
+        if (!m_nulls.empty())
+            m_nulls.push_back(0);
+        return;
+    }
+    appendString(static_cast<const QString &>(x));
+}
+
 void Column::appendBytes(const QByteArray &x)
 {
     if (auto *v = std::get_if<std::vector<QByteArray>>(&data()))

@@ -43,6 +43,7 @@ public:
     void appendInt(int64_t v);    // Int32, Int64, Currency/Bcd raw units, Date julian, DateTime ms, Boolean
     void appendDouble(double v);
     void appendString(const QString &v);
+    void appendString(QString &&v);
     void appendBytes(const QByteArray &v);
 
     // Typed reads; a null reads as 0 / empty.
