@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace dovrek::server {
+
+// What a part costs one account. The basket and every stock list price through this one function.
+struct PriceInput {
+    double listPrice = 0;                 // unit list price, VAT excluded
+    std::array<double, 4> rates{};        // the account's discount rates for the part, in percent
+    double campaignPrice = 0;             // 0: the part is in no running campaign
+    bool campaignsAllowed = true;         // false for customers without campaigns (user type 4)
+    double vatRate = 0;                   // percent
+};
+
+struct Price {
+    double listPrice = 0;      // LISTEFIYAT1
+    double campaignPrice = 0;  // KAMPFIYAT: > 0 only when the campaign applies
+    double unitPrice = 0;      // FIYAT: the price the discounts start from
+    std::array<double, 4> rates{}; // IND1..IND4 as applied
+    QString discountText;      // INDIRIMYAZI, "10+5+0+0"
+    double net = 0;            // NETFIYAT
+    double vatInclusive = 0;   // KDVDAHIL
+    int campaign = 0;          // K: 1 when the campaign price applies
+};
+
+// A campaign price is already the deal: the account's discount rates do not stack on it.
+// Rates outside 0..100 and negative prices are clamped; results are rounded to kuruş.
+Price computePrice(const PriceInput &in);
+
+// Two decimals, an exact half away from zero (2,125 gives 2,13 although 2.125 is stored a hair low).
+double roundMoney(double value);
+
+// "10+5+0+0"; fractions with a decimal comma ("2,5+0+0+0").
+QString discountText(const std::array<double, 4> &rates);
+
+} // namespace dovrek::server

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+namespace dovrek::server {
+
+class Db;
+
+struct DemoOptions {
+    uint64_t seed = 20240607;
+    int parts = 50000;
+    QDate today = QDate::currentDate(); // dates of orders, invoices and campaigns lead up to it
+};
+
+// The demo users, one per user type plus an inactive one; the workstation identifiers the demo
+// registers for them are "DEMO-" and the user name.
+struct DemoUser {
+    const char *name;
+    const char *password;
+    int type;
+    bool active;
+};
+inline constexpr DemoUser kDemoUsers[] = {
+    {"BAYI", "BAYI123", 3, true},
+    {"BAYI4", "BAYI4123", 4, true},
+    {"SATICI", "SATICI123", 1, true},
+    {"YETKILI", "YETKILI123", 2, true},
+    {"PASIF", "PASIF123", 3, false},
+};
+// The dealer that unknown workstations join when the server registers any workstation.
+inline constexpr const char *kDemoDealer = "BAYI";
+
+bool hasBusinessData(Db &db);
+
+// Fills an empty database (schema in place) in one transaction; the same seed and date give
+// the same data. Throws DbError when the database already holds data.
+void generateDemoData(Db &db, const DemoOptions &options);
+
+} // namespace dovrek::server

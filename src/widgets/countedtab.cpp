@@ -1,0 +1,154 @@
+#include "widgets/countedtab.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleOptionTab>
+
+namespace dovrek {
+
+namespace {
+constexpr int kMaxTitle = 100;
+
+bool isVertical(QTabBar::Shape shape)
+{
+    switch (shape) {
+    case QTabBar::RoundedWest:
+    case QTabBar::TriangularWest:
+    case QTabBar::RoundedEast:
+    case QTabBar::TriangularEast:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWest(QTabBar::Shape shape)
+{
+    return shape == QTabBar::RoundedWest || shape == QTabBar::TriangularWest;
+}
+} // namespace
+
+TabCaption splitTabCaption(const QString &caption)
+{
+    const int eq = caption.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return {0, caption};
+    bool ok = false;
+    const int count = caption.left(eq).toInt(&ok);
+    return {ok ? count : 0, caption.mid(eq + 1, kMaxTitle)};
+}
+
+CountedTabLayout layoutCountedTab(const QRect &tabRect, QTabBar::Shape shape, bool selected, const QSize &iconSize,
+    const QString &caption)
+{
+    const TabCaption parts = splitTabCaption(caption);
+    CountedTabLayout l;
+    l.title = parts.title;
+
+    if (isVertical(shape)) {
+        l.shapeRect = selected ? tabRect.adjusted(-2, 0, 0, 0) : tabRect.adjusted(0, 0, -2, 0);
+        l.rotation = isWest(shape) ? -90 : 90;
+        QRect area = l.shapeRect;
+        if (iconSize.isValid() && !iconSize.isEmpty()) {
+            l.iconRect = QRect(QPoint(area.center().x() - iconSize.width() / 2, area.top() + 3), iconSize);
+            area.setTop(l.iconRect.bottom() + 1);
+        }
+        l.titleRect = area;
+        return l;
+    }
+
+    l.shapeRect = selected ? tabRect.adjusted(0, -2, 0, 2) : tabRect;
+    QRect area = l.shapeRect;
+    if (iconSize.isValid() && !iconSize.isEmpty()) {
+        l.iconRect = QRect(QPoint(area.left() + 3, area.top() + (area.height() - iconSize.height()) / 2), iconSize);
+        area.setLeft(l.iconRect.right() + 1);
+    }
+    l.titleRect = area.adjusted(0, 5, 0, -5);
+    if (parts.count > 0) {
+        l.countText = QLatin1Char('(') + QString::number(parts.count) + QLatin1Char(')');
+        l.countRect = l.titleRect.adjusted(2, -3, -2, 3);
+    }
+    return l;
+}
+
+void CountedTabStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+    const QWidget *widget) const
+{
+    const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+    if (!tab || (element != CE_TabBarTabShape && element != CE_TabBarTabLabel)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const bool selected = tab->state & State_Selected;
+    const QSize iconSize = tab->icon.isNull() ? QSize() : tab->iconSize;
+    const CountedTabLayout l = layoutCountedTab(tab->rect, tab->shape, selected, iconSize, tab->text);
+
+    if (element == CE_TabBarTabShape) {
+        QStyleOptionTab grown(*tab);
+        grown.rect = l.shapeRect;
+        QProxyStyle::drawControl(element, &grown, painter, widget);
+        return;
+    }
+
+    painter->save();
+    if (!l.iconRect.isEmpty()) {
+        const QIcon::Mode mode = !(tab->state & State_Enabled) ? QIcon::Disabled
+            : selected                                           ? QIcon::Active
+                                                                 : QIcon::Normal;
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(l.iconRect, tab->icon.pixmap(l.iconRect.size(), dpr, mode, selected ? QIcon::On : QIcon::Off));
+    }
+    painter->setPen(tab->palette.color(QPalette::WindowText));
+    if (l.rotation == 0) {
+        painter->drawText(l.titleRect, Qt::AlignCenter | Qt::TextWordWrap, l.title);
+        if (!l.countText.isEmpty()) {
+            painter->setPen(QColor(kTabCountColour));
+            painter->drawText(l.countRect, Qt::AlignTop | Qt::AlignRight, l.countText);
+        }
+    } else {
+        const QPointF centre = QRectF(l.titleRect).center();
+        painter->translate(centre);
+        painter->rotate(l.rotation);
+        const QRectF turned(-l.titleRect.height() / 2.0, -l.titleRect.width() / 2.0, l.titleRect.height(),
+            l.titleRect.width());
+        painter->drawText(turned, Qt::AlignCenter, l.title);
+    }
+    painter->restore();
+}
+
+QSize CountedTabStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+    const QWidget *widget) const
+{
+    const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+    if (type != CT_TabBarTab || !tab)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    // The tab bar measured the whole caption; what is drawn is the title and the count.
+    const QFontMetrics fm = widget ? widget->fontMetrics() : option->fontMetrics;
+    const TabCaption parts = splitTabCaption(tab->text);
+    QString drawn = parts.title;
+    if (parts.count > 0 && !isVertical(tab->shape))
+        drawn += QStringLiteral(" (%1)").arg(parts.count);
+    const int delta = fm.size(Qt::TextShowMnemonic, drawn).width() - fm.size(Qt::TextShowMnemonic, tab->text).width();
+    QSize contents = size;
+    if (isVertical(tab->shape))
+        contents.rheight() += delta;
+    else
+        contents.rwidth() += delta;
+    return QProxyStyle::sizeFromContents(type, option, contents, widget);
+}
+
+int CountedTabStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+    QStyleHintReturn *returnData) const
+{
+    // An elided caption would lose its "=" and its title.
+    if (hint == SH_TabBar_ElideMode)
+        return Qt::ElideNone;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void installCountedTabPainter()
+{
+    QApplication::setStyle(new CountedTabStyle(QApplication::style()->name()));
+}
+
+} // namespace dovrek

@@ -1,0 +1,346 @@
+#include "gridproxymodel.h"
+
+#include "widgets/grid/gridmodel.h"
+#include "widgets/grid/gridtext.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace dovrek {
+
+GridProxyModel::GridProxyModel(QObject *parent)
+    : QAbstractProxyModel(parent)
+{
+}
+
+void GridProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    auto *grid = qobject_cast<GridModel *>(model);
+    Q_ASSERT_X(grid || !model, "GridProxyModel", "the source must be a GridModel");
+    beginResetModel();
+    if (m_grid)
+        disconnect(m_grid, nullptr, this, nullptr);
+    QAbstractProxyModel::setSourceModel(grid);
+    m_grid = grid;
+    m_filters.clear();
+    m_sortColumn = -1;
+    if (m_grid) {
+        connect(m_grid, &QAbstractItemModel::modelAboutToBeReset, this, &GridProxyModel::sourceAboutToBeReset);
+        connect(m_grid, &QAbstractItemModel::modelReset, this, &GridProxyModel::sourceReset);
+        connect(m_grid, &QAbstractItemModel::dataChanged, this, &GridProxyModel::sourceDataChanged);
+        connect(m_grid, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+    }
+    rebuild();
+    endResetModel();
+}
+
+QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GridProxyModel::parent(const QModelIndex &) const { return {}; }
+
+QModelIndex GridProxyModel::sibling(int row, int column, const QModelIndex &) const
+{
+    return index(row, column);
+}
+
+bool GridProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && rowCount() > 0 && columnCount() > 0;
+}
+
+int GridProxyModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridProxyModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_grid ? 0 : m_grid->columnCount();
+}
+
+QModelIndex GridProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || !m_grid || proxyIndex.row() >= rowCount())
+        return {};
+    return m_grid->index(m_rows[size_t(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    const int row = proxyRow(sourceIndex.row());
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
+}
+
+QVariant GridProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!m_grid)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return m_grid->headerData(section, orientation, role);
+    return QAbstractProxyModel::headerData(section, orientation, role);
+}
+
+int GridProxyModel::proxyRow(int sourceRow) const
+{
+    if (sourceRow < 0 || size_t(sourceRow) >= m_inverse.size())
+        return -1;
+    return m_inverse[size_t(sourceRow)];
+}
+
+QString GridProxyModel::filterKey(int sourceRow, int column) const
+{
+    if (const Column *c = m_grid->sourceColumn(column))
+        return c->stringAt(sourceRow);
+    return m_grid->displayText(sourceRow, column);
+}
+
+bool GridProxyModel::accepts(int sourceRow) const
+{
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
+        if (!it.value().contains(filterKey(sourceRow, it.key())))
+            return false;
+    return true;
+}
+
+void GridProxyModel::rebuild()
+{
+    m_rows.clear();
+    const int n = m_grid ? m_grid->rowCount() : 0;
+    m_rows.reserve(size_t(n));
+    if (m_filters.isEmpty()) {
+        for (int r = 0; r < n; ++r)
+            m_rows.push_back(r);
+    } else {
+        for (int r = 0; r < n; ++r)
+            if (accepts(r))
+                m_rows.push_back(r);
+    }
+    sortRows(m_rows);
+    rebuildInverse();
+}
+
+void GridProxyModel::rebuildInverse()
+{
+    m_inverse.assign(m_grid ? size_t(m_grid->rowCount()) : 0, -1);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_inverse[size_t(m_rows[i])] = int(i);
+}
+
+namespace {
+
+// Stable, so equal values keep the dataset's order in both directions.
+template<class Less>
+void stableSort(std::vector<int> &rows, bool descending, Less less)
+{
+    if (descending)
+        std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+    else
+        std::stable_sort(rows.begin(), rows.end(), less);
+}
+
+// Nulls come first in ascending order.
+template<class Less>
+auto nullsFirst(const std::vector<uint8_t> &nulls, Less less)
+{
+    return [&nulls, less](int a, int b) {
+        if (nulls[size_t(a)] != nulls[size_t(b)])
+            return nulls[size_t(a)] > nulls[size_t(b)];
+        return !nulls[size_t(a)] && less(a, b);
+    };
+}
+
+template<class Less>
+void sortColumn(std::vector<int> &rows, bool descending, const std::vector<uint8_t> &nulls, Less less)
+{
+    if (nulls.empty())
+        stableSort(rows, descending, less);
+    else
+        stableSort(rows, descending, nullsFirst(nulls, less));
+}
+
+// Rows go back to the dataset's order first, so ties keep it.
+void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int> &rows)
+{
+    std::sort(rows.begin(), rows.end());
+    if (column < 0 || !grid || column >= grid->columnCount())
+        return;
+    const Column *col = grid->sourceColumn(column);
+    if (!col) {
+        if (!grid->column(column).text)
+            return;
+        std::vector<QString> texts(size_t(grid->rowCount()));
+        for (int r : rows)
+            texts[size_t(r)] = grid->displayText(r, column);
+        stableSort(rows, desc, [&texts](int a, int b) { return compareTurkish(texts[size_t(a)], texts[size_t(b)]) < 0; });
+        return;
+    }
+    const std::vector<uint8_t> &nulls = col->nulls();
+    std::visit(
+        [&](const auto &v) {
+            using T = typename std::decay_t<decltype(v)>::value_type;
+            if constexpr (std::is_same_v<T, QString>)
+                sortColumn(rows, desc, nulls, [&v](int a, int b) { return compareTurkish(v[size_t(a)], v[size_t(b)]) < 0; });
+            else
+                sortColumn(rows, desc, nulls, [&v](int a, int b) { return v[size_t(a)] < v[size_t(b)]; });
+        },
+        col->storage());
+}
+
+} // namespace
+
+void GridProxyModel::sortRows(std::vector<int> &rows) const
+{
+    sortByColumn(m_grid, m_sortColumn, m_sortOrder == Qt::DescendingOrder, rows);
+}
+
+void GridProxyModel::sort(int column, Qt::SortOrder order)
+{
+    if (!m_grid)
+        return;
+    if (column >= 0) {
+        if (column >= m_grid->columnCount() || !m_grid->column(column).sortable)
+            return;
+        const GridColumn &c = m_grid->column(column);
+        if (!m_grid->sourceColumn(column) && !c.text && m_grid->rowCount() > 0)
+            return;
+    }
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    resortKeepingPersistent();
+}
+
+void GridProxyModel::resortKeepingPersistent()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, int>> sources;
+    sources.reserve(size_t(before.size()));
+    for (const QModelIndex &i : before)
+        sources.emplace_back(m_rows[size_t(i.row())], i.column());
+    sortRows(m_rows);
+    rebuildInverse();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto &[row, col] : sources)
+        after << index(proxyRow(row), col);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridProxyModel::setColumnFilter(int column, const QStringList &keys)
+{
+    if (!m_grid || column < 0 || column >= m_grid->columnCount())
+        return;
+    beginResetModel();
+    if (keys.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, QSet<QString>(keys.cbegin(), keys.cend()));
+    rebuild();
+    endResetModel();
+    emit filtersChanged();
+}
+
+void GridProxyModel::clearColumnFilter(int column)
+{
+    if (m_filters.contains(column))
+        setColumnFilter(column, {});
+}
+
+void GridProxyModel::clearFilters()
+{
+    if (m_filters.isEmpty())
+        return;
+    beginResetModel();
+    m_filters.clear();
+    rebuild();
+    endResetModel();
+    emit filtersChanged();
+}
+
+QStringList GridProxyModel::columnFilter(int column) const
+{
+    const QSet<QString> keys = m_filters.value(column);
+    QStringList list(keys.cbegin(), keys.cend());
+    list.sort();
+    return list;
+}
+
+std::vector<GridProxyModel::FilterValue> GridProxyModel::distinctValues(int column, int limit) const
+{
+    std::vector<FilterValue> out;
+    if (!m_grid || column < 0 || column >= m_grid->columnCount())
+        return out;
+    QHash<QString, int> firstRow;
+    std::vector<int> rows;
+    const int n = m_grid->rowCount();
+    for (int r = 0; r < n; ++r) {
+        const QString key = filterKey(r, column);
+        if (!firstRow.contains(key)) {
+            firstRow.insert(key, r);
+            rows.push_back(r);
+        }
+    }
+    // Listed in the column's own order: numbers by value, texts alphabetically.
+    sortByColumn(m_grid, column, false, rows);
+    if (rows.size() > size_t(limit))
+        rows.resize(size_t(limit));
+    out.reserve(rows.size());
+    for (int r : rows)
+        out.push_back({filterKey(r, column), m_grid->displayText(r, column)});
+    return out;
+}
+
+void GridProxyModel::sourceAboutToBeReset()
+{
+    beginResetModel();
+}
+
+void GridProxyModel::sourceReset()
+{
+    // Filters name values; they survive a reload as a column's filter does.
+    rebuild();
+    endResetModel();
+}
+
+void GridProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const int firstCol = topLeft.column();
+    const int lastCol = bottomRight.column();
+    bool affectsFilter = false;
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
+        affectsFilter |= it.key() >= firstCol && it.key() <= lastCol;
+    const bool affectsSort = m_sortColumn >= firstCol && m_sortColumn <= lastCol;
+
+    if (affectsFilter) {
+        bool membershipChanged = false;
+        for (int r = topLeft.row(); r <= bottomRight.row() && !membershipChanged; ++r)
+            membershipChanged = accepts(r) != (proxyRow(r) >= 0);
+        if (membershipChanged) {
+            beginResetModel();
+            rebuild();
+            endResetModel();
+            return;
+        }
+    }
+    if (affectsSort)
+        resortKeepingPersistent();
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        const int p = proxyRow(r);
+        if (p >= 0)
+            emit dataChanged(index(p, firstCol), index(p, lastCol), roles);
+    }
+}
+
+} // namespace dovrek

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+class QHeaderView;
+
+namespace dovrek {
+
+// Space the grid keeps for the row indicator, the scroll bar and the borders.
+inline constexpr int kWeightedWidthReserve = 30;
+
+// The width rule of every grid: unit = whole part of (grid width - 30) / sum of the visible
+// weights; each visible column gets weight x unit, a hidden one keeps its width (nullopt in the
+// result). No visible column or a zero sum: nothing changes (nullopt). Negative results become 0.
+std::optional<std::vector<std::optional<int>>> weightedWidths(int gridWidth, const std::vector<int> &weights,
+                                                              const std::vector<bool> &visible);
+
+// The whole part of (gridWidth - 30) / weightSum, or nullopt when weightSum is not positive.
+std::optional<int> weightedUnit(int gridWidth, int weightSum);
+
+// Applies the rule to a view's header, visibility taken from its hidden sections; false when
+// nothing changed. weights holds one entry per logical section.
+bool applyWeightedWidths(QHeaderView *header, int gridWidth, const std::vector<int> &weights);
+
+} // namespace dovrek
