@@ -1,3 +1,4 @@
+#include "appserver/methods/stocksearch.h"
 #include "appserver/service.h"
 #include "appserver/storage/db.h"
 #include "appserver/storage/demodata.h"
@@ -39,6 +40,17 @@ INSERT INTO kampanyalar (kampanyano, adi, baslangic, bitis, aktif) VALUES
 INSERT INTO kampanya_fiyatlari VALUES (1, 1, 90), (1, 3, 60), (2, 3, 55);
 INSERT INTO duyurular (baslik, arama, aktif) VALUES ('A', '', 1), ('B', '', 1), ('C', '', 0);
 INSERT INTO acilis_reklamlari (baslik, arama, aktif) VALUES ('R1', '', 1), ('R2', '', 0);
+INSERT INTO markalar (markano, adi) VALUES (1, 'VOLKSWAGEN'), (2, 'FIAT');
+INSERT INTO anagruplar (grupno, adi) VALUES (3, 'FİLTRE'), (4, 'FREN');
+INSERT INTO stoklar (stokno, barkod, oem1, adi, markano, anagrupno, kdv, liste_fiyati, eklenme_tarihi, aktif) VALUES
+    (10, '04E-115-561', '1K0 698 151', 'ÖN FREN BALATASI GOLF', 1, 4, 20, 1000, '2026-01-01', 1),
+    (11, '04E115999', '', 'YAĞ FİLTRESİ GOLF', 1, 3, 20, 200, '2026-01-01', 1),
+    (12, 'X-9', '', 'YAĞ FİLTRESİ PALIO', 2, 3, 10, 100, '2026-01-01', 1),
+    (13, 'Z-1', '', 'YAĞ FİLTRESİ ESKİ', 2, 3, 20, 100, '2026-01-01', 0),
+    (15, '115-561', '', 'TAKOZ', 2, 4, 20, 10, '2026-01-01', 1);
+INSERT INTO kampanya_fiyatlari VALUES (1, 12, 80);
+INSERT INTO cari_iskontolari (carino, markano, anagrupno, ind1, ind2, ind3, ind4) VALUES
+    (10, 0, 0, 10, 0, 0, 0), (10, 1, 0, 15, 5, 0, 0), (10, 0, 3, 20, 0, 0, 0), (10, 1, 3, 25, 5, 2.5, 0);
 INSERT INTO bannerlar (yer, resim, aktif) VALUES (1, X'47494638396101', 1), (3, X'424D00', 0);
 )SQL";
 
@@ -205,10 +217,10 @@ private slots:
         Fixture f;
         // basket lines, new active parts, parts in a running campaign, active announcements,
         // open quantity: (4 - 1.5) + (3 - 1) for the first account; the second has no orders.
-        QCOMPARE(f.badges(10, 3), (std::vector<double>{2, 1, 2, 2, 4.5}));
-        QCOMPARE(f.badges(11, 3), (std::vector<double>{1, 1, 2, 2, 0}));
+        QCOMPARE(f.badges(10, 3), (std::vector<double>{2, 1, 3, 2, 4.5}));
+        QCOMPARE(f.badges(11, 3), (std::vector<double>{1, 1, 3, 2, 0}));
         QCOMPARE(f.badges(11, 4), (std::vector<double>{1, 1, 0, 2, 0}));
-        QCOMPARE(f.badges(999, 3), (std::vector<double>{0, 1, 2, 2, 0}));
+        QCOMPARE(f.badges(999, 3), (std::vector<double>{0, 1, 3, 2, 0}));
     }
 
     void badgeTableTravelsWithTypedColumns()
@@ -257,6 +269,99 @@ private slots:
         QCOMPARE(f.call(QStringLiteral("KayanYaziGetir")).at(0).toString(), QString());
         QCOMPARE(f.call(QStringLiteral("DepartmanlariVer")).at(0).toString(), QString());
         QCOMPARE(f.signIn(QStringLiteral("WS-BAYI"))->Version(), TSonucBilgisi().Version());
+    }
+
+    void partSearchMatchesWhatACounterExpects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("code without its dashes") << "04E115561" << QList<qint64>{10};
+        QTest::newRow("code typed with other signs, lower case") << "04e.115 561" << QList<qint64>{10};
+        QTest::newRow("fragment of two codes") << "04E115" << QList<qint64>{10, 11};
+        QTest::newRow("OE number") << "1K0698151" << QList<qint64>{10};
+        QTest::newRow("Turkish letters folded, inactive part left out") << "yağ filtresi" << QList<qint64>{11, 12};
+        QTest::newRow("words in any order") << "FILTRESI YAG" << QList<qint64>{11, 12};
+        QTest::newRow("short word filters") << "GOLF ÖN" << QList<qint64>{10};
+        QTest::newRow("exact main code first") << "115-561" << QList<qint64>{15, 10};
+        QTest::newRow("short exact code") << "X-9" << QList<qint64>{12};
+        QTest::newRow("too short for the index") << "ab" << QList<qint64>{};
+        QTest::newRow("no word spans two codes") << "561 ÖN" << QList<qint64>{10};
+        QTest::newRow("quotes and operators are only text") << "\"FREN\" * ^ (" << QList<qint64>{1, 10};
+        QTest::newRow("nothing") << "ZZZZZZ" << QList<qint64>{};
+    }
+    void partSearchMatchesWhatACounterExpects()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, found);
+        Fixture f;
+        Db db(f.path);
+        const auto parts = findParts(db, text);
+        QCOMPARE(QList<qint64>(parts.begin(), parts.end()), found);
+    }
+
+    void searchIndexFollowsThePartsTable()
+    {
+        Fixture f;
+        Db db(f.path);
+        db.execScript("UPDATE stoklar SET adi = 'DEBRİYAJ SETİ' WHERE stokno = 11");
+        QCOMPARE(findParts(db, "debriyaj"), std::vector<qint64>{11});
+        QCOMPARE(findParts(db, "yağ filtresi"), std::vector<qint64>{12});
+        db.execScript("INSERT INTO stok_barkodlari (barkod, stokno) VALUES ('8680001112223', 12)");
+        QCOMPARE(findParts(db, "8680001112223"), std::vector<qint64>{12});
+        db.execScript("DELETE FROM stok_barkodlari WHERE barkod = '8680001112223'");
+        QVERIFY(findParts(db, "8680001112223").empty());
+        db.execScript("DELETE FROM kampanya_fiyatlari WHERE stokno = 15; DELETE FROM stoklar WHERE stokno = 15");
+        QCOMPARE(findParts(db, "TAKOZ"), std::vector<qint64>{});
+        QCOMPARE(findParts(db, "filtresi", 1).size(), size_t(1));
+    }
+
+    void searchAnswerIsPricedForTheAccount_data()
+    {
+        QTest::addColumn<int>("carino");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("stokno");
+        QTest::addColumn<QString>("discounts");
+        QTest::addColumn<double>("unit");
+        QTest::addColumn<double>("campaign");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("withVat");
+        QTest::addColumn<int>("k");
+        QTest::newRow("make rates beat the account's own") << 10 << 3 << 10 << "15+5+0+0" << 1000.0 << 0.0 << 807.5 << 969.0 << 0;
+        QTest::newRow("make and group beat make") << 10 << 3 << 11 << "25+5+2,5+0" << 200.0 << 0.0 << 138.94 << 166.73 << 0;
+        QTest::newRow("campaign price, no rates on it") << 10 << 3 << 12 << "0+0+0+0" << 80.0 << 80.0 << 80.0 << 88.0 << 1;
+        QTest::newRow("no campaigns for type 4: group rates") << 10 << 4 << 12 << "20+0+0+0" << 100.0 << 0.0 << 80.0 << 88.0 << 0;
+        QTest::newRow("account without rates") << 11 << 3 << 10 << "0+0+0+0" << 1000.0 << 0.0 << 1000.0 << 1200.0 << 0;
+    }
+    void searchAnswerIsPricedForTheAccount()
+    {
+        QFETCH(int, carino);
+        QFETCH(int, type);
+        QFETCH(int, stokno);
+        QFETCH(QString, discounts);
+        QFETCH(double, unit);
+        QFETCH(double, campaign);
+        QFETCH(double, net);
+        QFETCH(double, withVat);
+        QFETCH(int, k);
+        Fixture f;
+        TSonucBilgisi record;
+        record.setCARINO(carino);
+        record.setMusteriTipi(type);
+        const QString code = stokno == 10 ? "04E-115-561" : stokno == 11 ? "04E115999" : "X-9";
+        const auto answer = f.call(QStringLiteral("StokAraGetirDovrek"), {WireValue::string(code), WireValue::object(record.toWire())});
+        QCOMPARE(answer.at(0).type(), WireType::Packet);
+        const auto t = answer.at(0).toTable();
+        QCOMPARE(t->rowCount, 1);
+        QCOMPARE(t->columns.size(), size_t(38));
+        const auto value = [&](const char *name) { return t->columns[size_t(t->columnIndex(name))].variantAt(0); };
+        QCOMPARE(value("STOK_STOKNO").toInt(), stokno);
+        QCOMPARE(value("INDIRIMYAZI").toString(), discounts);
+        QCOMPARE(value("FIYAT").toDouble(), unit);
+        QCOMPARE(value("KAMPFIYAT").toDouble(), campaign);
+        QCOMPARE(value("NETFIYAT").toDouble(), net);
+        QCOMPARE(value("KDVDAHIL").toDouble(), withVat);
+        QCOMPARE(value("K").toInt(), k);
+        QCOMPARE(value("MARKA").toString(), QString(stokno == 12 ? "FIAT" : "VOLKSWAGEN"));
     }
 
     void methodsWithoutHandlerSayNotImplemented()
