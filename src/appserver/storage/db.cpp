@@ -1,5 +1,7 @@
 #include "db.h"
 
+#include "searchtext.h"
+
 #include <sqlite3.h>
 
 namespace dovrek::server {
@@ -121,6 +123,7 @@ Db::Db(const QString &path)
     }
     sqlite3_busy_timeout(m_db, 10000);
     sqlite3_extended_result_codes(m_db, 1);
+    registerSearchFunctions(m_db);
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY;");
 }
 

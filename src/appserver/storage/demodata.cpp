@@ -451,10 +451,10 @@ private:
 
             QString adi;
             if (t.placement == Axle || t.placement == AxleSide)
-                adi = QLatin1String(m_rng.chance(0.55) ? "ÖN " : "ARKA ");
+                adi = QString::fromUtf8(m_rng.chance(0.55) ? "ÖN " : "ARKA ");
             adi += QString::fromUtf8(t.name);
             if (t.placement == Side || t.placement == AxleSide)
-                adi += QLatin1String(m_rng.chance(0.5) ? " SAĞ" : " SOL");
+                adi += QString::fromUtf8(m_rng.chance(0.5) ? " SAĞ" : " SOL");
             const bool generic = t.placement == Generic;
             if (!generic)
                 adi += QLatin1Char(' ') + QString::fromUtf8(make.models[size_t(modelIndex)]) + QLatin1Char(' ') + QString::fromUtf8(m_rng.pick(kEngines));

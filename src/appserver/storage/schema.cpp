@@ -157,6 +157,31 @@ CREATE TABLE stok_barkodlari (
 ) WITHOUT ROWID;
 CREATE INDEX stok_barkodlari_stok ON stok_barkodlari (stokno);
 
+-- The parts search: one trigram index over every code, OE number, barcode and name of a part,
+-- folded (dovrek_arama), kept current by triggers; rowid is the part's stokno.
+CREATE VIRTUAL TABLE stok_ara USING fts5(metin, tokenize = 'trigram', columnsize = 0);
+CREATE TRIGGER stoklar_ara_ekle AFTER INSERT ON stoklar BEGIN
+    INSERT INTO stok_ara (rowid, metin) VALUES (new.stokno, dovrek_arama(new.barkod, new.uretici_kodu, new.finish_kod,
+        new.adi, new.diger_adi, new.oem1, new.oem2, new.oem3, new.oem4, new.oemno, new.barkod_barkodno,
+        (SELECT group_concat(barkod, '|') FROM stok_barkodlari WHERE stokno = new.stokno)));
+END;
+CREATE TRIGGER stoklar_ara_degistir AFTER UPDATE OF stokno, barkod, uretici_kodu, finish_kod, adi, diger_adi, oem1, oem2,
+    oem3, oem4, oemno, barkod_barkodno ON stoklar BEGIN
+    DELETE FROM stok_ara WHERE rowid = old.stokno;
+    INSERT INTO stok_ara (rowid, metin) VALUES (new.stokno, dovrek_arama(new.barkod, new.uretici_kodu, new.finish_kod,
+        new.adi, new.diger_adi, new.oem1, new.oem2, new.oem3, new.oem4, new.oemno, new.barkod_barkodno,
+        (SELECT group_concat(barkod, '|') FROM stok_barkodlari WHERE stokno = new.stokno)));
+END;
+CREATE TRIGGER stoklar_ara_sil AFTER DELETE ON stoklar BEGIN
+    DELETE FROM stok_ara WHERE rowid = old.stokno;
+END;
+CREATE TRIGGER stok_barkodlari_ara_ekle AFTER INSERT ON stok_barkodlari BEGIN
+    UPDATE stoklar SET barkod = barkod WHERE stokno = new.stokno;
+END;
+CREATE TRIGGER stok_barkodlari_ara_sil AFTER DELETE ON stok_barkodlari BEGIN
+    UPDATE stoklar SET barkod = barkod WHERE stokno = old.stokno;
+END;
+
 -- Discount rates of an account, applied one after the other. markano/anagrupno 0 means any;
 -- the most specific row wins (make and group, then make, then group, then the account's default).
 CREATE TABLE cari_iskontolari (

@@ -1,0 +1,44 @@
+#include "methods.h"
+
+#include "appserver/service.h"
+#include "stockrecords.h"
+#include "stocksearch.h"
+#include "wire/records.h"
+
+namespace dovrek::server {
+
+namespace {
+
+// DepartmanlariVer(): department names joined by "|".
+std::vector<WireValue> departmanlariVer(MethodCall &call)
+{
+    auto q = call.db.query("SELECT adi FROM departmanlar ORDER BY sira, departmanno");
+    QStringList names;
+    while (q.next())
+        names << q.toString(0);
+    return {WireValue::string(names.join(QLatin1Char('|')))};
+}
+
+// StokAraGetirDovrek(kod, bilgi): the parts matching the text, priced for the account of the
+// sign-in record. At most kSearchRowCap rows.
+std::vector<WireValue> stokAraGetirDovrek(MethodCall &call)
+{
+    const QString text = call.string(0);
+    const auto record = call.signIn(1);
+    if (text.size() > 200)
+        throw MethodError(QStringLiteral("Arama metni çok uzun."));
+    const auto pricing = AccountPricing::load(call.db, record->CARINO(), record->MusteriTipi());
+    Transaction snapshot(call.db, Transaction::Read); // the parts and their prices from one moment
+    const auto parts = findParts(call.db, text);
+    return {WireValue::table(stockRecords(call.db, pricing, parts), WireType::Packet)};
+}
+
+} // namespace
+
+void addCatalogueMethods(MethodRegistry &registry)
+{
+    registry.add(QStringLiteral("StokAraGetirDovrek"), stokAraGetirDovrek);
+    registry.add(QStringLiteral("DepartmanlariVer"), departmanlariVer);
+}
+
+} // namespace dovrek::server

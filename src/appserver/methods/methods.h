@@ -1,0 +1,19 @@
+#pragma once
+
+namespace dovrek::server {
+
+class MethodRegistry;
+
+// Each file of this folder adds the methods of one area.
+void addSignInMethods(MethodRegistry &registry);
+void addContentMethods(MethodRegistry &registry);
+void addCatalogueMethods(MethodRegistry &registry);
+
+inline void addAllMethods(MethodRegistry &registry)
+{
+    addSignInMethods(registry);
+    addContentMethods(registry);
+    addCatalogueMethods(registry);
+}
+
+} // namespace dovrek::server

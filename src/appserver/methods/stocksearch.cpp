@@ -1,0 +1,66 @@
+#include "stocksearch.h"
+
+#include "appserver/storage/db.h"
+#include "appserver/storage/searchtext.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace dovrek::server {
+
+PartSearch parsePartSearch(const QString &text)
+{
+    PartSearch s;
+    s.exactCode = text.trimmed();
+    QStringList phrases;
+    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const QString folded = foldSearchText(word);
+        if (folded.size() >= 3)
+            phrases << QLatin1Char('"') + folded + QLatin1Char('"'); // folded text holds no quote
+        else if (!folded.isEmpty())
+            s.shortWords << folded;
+    }
+    phrases.removeDuplicates();
+    s.match = phrases.join(QStringLiteral(" AND "));
+    return s;
+}
+
+std::vector<qint64> findParts(Db &db, const QString &text, int cap)
+{
+    const PartSearch search = parsePartSearch(text);
+    std::vector<qint64> out;
+    if (cap <= 0)
+        return out;
+    std::unordered_set<qint64> seen;
+
+    auto exact = db.query("SELECT stokno FROM stoklar WHERE barkod = ? AND aktif = 1 ORDER BY stokno LIMIT ?");
+    exact.args(search.exactCode, cap);
+    while (exact.next())
+        if (seen.insert(exact.toInt64(0)).second)
+            out.push_back(exact.toInt64(0));
+
+    if (search.match.isEmpty())
+        return out; // too short for the index: only an exact code can answer
+
+    // Up to three short words are checked in SQL; the statement text never carries user input.
+    const int shortCount = int(std::min<qsizetype>(search.shortWords.size(), 3));
+    std::string sql = "SELECT a.rowid FROM stok_ara a JOIN stoklar s ON s.stokno = a.rowid AND s.aktif = 1 "
+                      "WHERE stok_ara MATCH ?1";
+    for (int i = 0; i < shortCount; ++i)
+        sql += " AND instr(a.metin, ?" + std::to_string(i + 3) + ") > 0";
+    sql += " ORDER BY a.rowid LIMIT ?2";
+    auto q = db.query(sql);
+    q.bind(1, search.match).bind(2, cap + int(out.size()));
+    for (int i = 0; i < shortCount; ++i)
+        q.bind(i + 3, search.shortWords[i]);
+    while (q.next() && int(out.size()) < cap) {
+        const qint64 stokno = q.toInt64(0);
+        if (seen.insert(stokno).second)
+            out.push_back(stokno);
+    }
+    return out;
+}
+
+} // namespace dovrek::server

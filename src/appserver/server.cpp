@@ -1,0 +1,116 @@
+#include "server.h"
+
+#include "httpfront.h"
+#include "service.h"
+#include "storage/db.h"
+#include "storage/demodata.h"
+#include "storage/schema.h"
+#include "storage/workstations.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+namespace dovrek::server {
+
+void prepareDatabase(const ServerOptions &options)
+{
+    QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+    Db db(options.databasePath);
+    ensureSchema(db);
+    if (options.demoData && !hasBusinessData(db)) {
+        QElapsedTimer timer;
+        timer.start();
+        DemoOptions demo;
+        demo.parts = options.demoParts;
+        generateDemoData(db, demo);
+        qInfo("dovrek-appserver: demo data with %d parts generated in %lld ms", demo.parts, qint64(timer.elapsed()));
+    }
+}
+
+namespace {
+
+int registerCommand(const ServerOptions &options)
+{
+    Db db(options.databasePath);
+    const auto user = userByName(db, options.registerUser);
+    if (!user) {
+        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(options.registerUser));
+        return 2;
+    }
+    if (!isValidWorkstationId(options.registerWorkstation)) {
+        std::fprintf(stderr, "dovrek-appserver: not a usable workstation identifier\n");
+        return 2;
+    }
+    Transaction t(db);
+    registerWorkstation(db, options.registerWorkstation, *user, QStringLiteral("yonetici"));
+    t.commit();
+    std::printf("%s -> %s\n", qPrintable(options.registerWorkstation), qPrintable(options.registerUser));
+    return 0;
+}
+
+int listCommand(const ServerOptions &options)
+{
+    Db db(options.databasePath);
+    auto q = db.query("SELECT i.bilgisayarid, k.adi, i.kaynak, i.kayit_zamani FROM is_istasyonlari i "
+                      "JOIN kullanicilar k ON k.kullanicino = i.kullanicino ORDER BY i.kayit_zamani, i.bilgisayarid");
+    while (q.next())
+        std::printf("%s\t%s\t%s\t%s\n", qPrintable(q.toString(0)), qPrintable(q.toString(1)), qPrintable(q.toString(2)),
+            qPrintable(q.toString(3)));
+    return 0;
+}
+
+} // namespace
+
+int runServer(const ServerOptions &options)
+{
+    try {
+        prepareDatabase(options);
+        if (!options.registerWorkstation.isEmpty())
+            return registerCommand(options);
+        if (options.listWorkstations)
+            return listCommand(options);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
+        return 1;
+    }
+
+    // The stopSignals are taken by sigwait below; blocked before any worker thread exists so that
+    // none of them is interrupted instead.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    ServiceOptions serviceOptions;
+    serviceOptions.registerAnyWorkstation = options.registerAnyWorkstation;
+    Service service(options.databasePath, serviceOptions);
+
+    HttpFront::Options front;
+    front.host = options.host;
+    front.port = options.port;
+    front.context = options.context;
+    front.threads = options.threads;
+    HttpFront http(front, service.dispatcher());
+    if (!http.bind()) {
+        std::fprintf(stderr, "dovrek-appserver: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
+        return 1;
+    }
+    http.start();
+    std::printf("dovrek-appserver listening on %s:%d (database %s)\n", qPrintable(options.host), http.port(),
+        qPrintable(options.databasePath));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    qInfo("dovrek-appserver: signal %d, stopping", received);
+    http.stop();
+    return 0;
+}
+
+} // namespace dovrek::server

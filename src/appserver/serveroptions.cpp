@@ -1,0 +1,76 @@
+#include "serveroptions.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace dovrek::server {
+
+QString defaultDatabasePath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/dovrek/dovrek-demo.db");
+}
+
+ParsedArguments parseServerArguments(const QStringList &arguments)
+{
+    ParsedArguments out;
+    ServerOptions &o = out.options;
+    o.databasePath = defaultDatabasePath();
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Dovrek B2B application server"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."), QStringLiteral("host"), o.host);
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("port"), QString::number(o.port));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file (created when missing)."), QStringLiteral("file"), o.databasePath);
+    const QCommandLineOption noDemo(QStringLiteral("no-demo"), QStringLiteral("Leave an empty database empty."));
+    const QCommandLineOption parts(QStringLiteral("parts"), QStringLiteral("Parts in generated demo data."), QStringLiteral("n"), QString::number(o.demoParts));
+    const QCommandLineOption any(QStringLiteral("demo-register-any"), QStringLiteral("Register unknown workstations to the demo dealer."));
+    const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Worker threads."), QStringLiteral("n"), QString::number(o.threads));
+    const QCommandLineOption reg(QStringLiteral("register-workstation"), QStringLiteral("Bind a workstation identifier to --user, then exit."), QStringLiteral("id"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name for --register-workstation."), QStringLiteral("name"));
+    const QCommandLineOption list(QStringLiteral("list-workstations"), QStringLiteral("Print the registered workstations, then exit."));
+    p.addOptions({help, listen, port, db, noDemo, parts, any, threads, reg, user, list});
+
+    out.helpText = p.helpText();
+    if (!p.parse(arguments)) {
+        out.error = p.errorText();
+        return out;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        out.error = QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first());
+        return out;
+    }
+    out.help = p.isSet(help);
+
+    const auto number = [&](const QCommandLineOption &opt, int min, int max, int *target) {
+        bool ok = false;
+        const int v = p.value(opt).toInt(&ok);
+        if (!ok || v < min || v > max) {
+            out.error = QStringLiteral("--%1 must be a whole number from %2 to %3").arg(opt.names().first()).arg(min).arg(max);
+            return false;
+        }
+        *target = v;
+        return true;
+    };
+    if (!number(port, 0, 65535, &o.port) || !number(parts, 1, 5000000, &o.demoParts) || !number(threads, 1, 256, &o.threads))
+        return out;
+
+    o.host = p.value(listen);
+    o.databasePath = p.value(db);
+    o.demoData = !p.isSet(noDemo);
+    o.registerAnyWorkstation = p.isSet(any);
+    o.registerWorkstation = p.value(reg);
+    o.registerUser = p.value(user);
+    o.listWorkstations = p.isSet(list);
+    if (o.registerWorkstation.isEmpty() != o.registerUser.isEmpty())
+        out.error = QStringLiteral("--register-workstation and --user go together");
+    else if (o.databasePath.isEmpty())
+        out.error = QStringLiteral("--db needs a file name");
+    return out;
+}
+
+} // namespace dovrek::server

@@ -1,0 +1,134 @@
+#include "appserverprocess.h"
+#include "rpc/baglandene.h"
+#include "rpc/proxy.h"
+#include "serverclient.h"
+#include "wire/records.h"
+#include "wire/wireerror.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace dovrek;
+using dovrek::test::AppServerProcess;
+
+class TestAppServerProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servesTheDemoThroughTheClientProxy()
+    {
+        AppServerProcess server(DOVREK_APPSERVER);
+        QVERIFY2(server.isListening(), server.errorOutput().constData());
+        Connection conn;
+        server.configure(conn);
+        QVERIFY(BaglanDene(conn, 0));
+        TServerMethods1Client proxy(&conn);
+
+        const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"));
+        QVERIFY(record);
+        QVERIFY(record->Varmi());
+        QCOMPARE(record->ADI(), QString("BAYI"));
+        QCOMPARE(record->Version(), 7);
+        QVERIFY(record->CARINO() > 0);
+
+        const TableData *badges = proxy.BalonGetir(record->copy());
+        QVERIFY(badges);
+        QCOMPARE(badges->rowCount, 1);
+        QCOMPARE(int(badges->columns.size()), 5);
+
+        // Every banner place announces exactly the length it sends, in the format its place takes.
+        const struct {
+            QBuffer *(TServerMethods1Client::*method)(qint64 &);
+            QByteArray magic;
+        } banners[] = {{&TServerMethods1Client::BannerResimVer, "GIF8"},
+            {&TServerMethods1Client::BannerResimVer2, "GIF8"}, {&TServerMethods1Client::BannerResimVer3, "BM"}};
+        for (const auto &b : banners) {
+            qint64 size = -1;
+            QBuffer *stream = (proxy.*b.method)(size);
+            QVERIFY(stream);
+            QVERIFY(size > 10);
+            QCOMPARE(stream->data().size(), size);
+            QVERIFY(stream->data().startsWith(b.magic));
+        }
+        QVERIFY(proxy.AcilisReklamAdet() > 0);
+        QVERIFY(proxy.DepartmanlariVer().contains(QLatin1Char('|')));
+        QVERIFY(!proxy.KayanYaziGetir().trimmed().isEmpty());
+
+        // A feature whose method has no handler yet meets the server's own message.
+        try {
+            proxy.SepetHepsiniSil(record->copy());
+            QFAIL("answered");
+        } catch (const ServerError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("henüz desteklenmiyor")));
+        }
+    }
+
+    void malformedRequestsGetErrorsAndTheServerKeepsServing()
+    {
+        AppServerProcess server(DOVREK_APPSERVER);
+        QVERIFY(server.isListening());
+        auto client = testing::makeClient(server.port());
+        const QByteArray bodies[] = {"", "{", "{\"method\":\"TServerMethods1.BuyukGetir\",\"params\":[]}",
+            "{\"method\":\"TServerMethods1.BuyukGetir\",\"params\":[{\"type\":\"int32\",\"value\":1}]}",
+            QByteArray(100000, '['), "{\"method\":\"../../etc\",\"params\":[]}"};
+        for (const QByteArray &body : bodies) {
+            const auto answer = testing::decodeAnswer(testing::postBody(*client, body));
+            QVERIFY(!answer.transportFailed);
+            QVERIFY2(answer.error || !answer.protocolError.isEmpty(), body.left(40).constData());
+        }
+        const auto ok = testing::call(*client, QStringLiteral("AcilisReklamAdet"));
+        QVERIFY(!ok.error);
+        QCOMPARE(ok.values.size(), size_t(1));
+    }
+
+    void stopsCleanlyOnSigtermWithAnIdleConnectionOpen()
+    {
+        AppServerProcess server(DOVREK_APPSERVER);
+        QVERIFY(server.isListening());
+        auto client = testing::makeClient(server.port());
+        QVERIFY(!testing::call(*client, QStringLiteral("AcilisReklamAdet")).error); // keeps the connection
+        QCOMPARE(server.terminate(), 0);
+    }
+
+    void workstationsAreRegisteredByTheAdministrationCommand()
+    {
+        AppServerProcess server(DOVREK_APPSERVER);
+        QVERIFY(server.isListening());
+        QCOMPARE(server.runCommand({"--register-workstation", "PC-SATIS-1", "--user", "SATICI"}), 0);
+        QByteArray out;
+        QCOMPARE(server.runCommand({"--register-workstation", "PC-SATIS-1", "--user", "YOK"}, &out), 2);
+        QCOMPARE(server.runCommand({"--list-workstations"}, &out), 0);
+        QVERIFY(out.contains("PC-SATIS-1\tSATICI"));
+
+        Connection conn;
+        server.configure(conn);
+        conn.open();
+        TServerMethods1Client proxy(&conn);
+        const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("PC-SATIS-1"));
+        QVERIFY(record && record->Varmi());
+        QCOMPARE(record->MusteriTipi(), 1);
+        // Without --demo-register-any an unknown workstation stays unknown.
+        QVERIFY(!proxy.BuyukGetir(QStringLiteral("PC-BILINMEYEN"))->Varmi());
+    }
+
+    void unusableArgumentsEndWithAMessage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("port out of range") << QStringList{"--port", "70000"};
+        QTest::newRow("port not a number") << QStringList{"--port", "x"};
+        QTest::newRow("user without workstation") << QStringList{"--user", "BAYI"};
+        QTest::newRow("unknown option") << QStringList{"--bilinmeyen"};
+    }
+    void unusableArgumentsEndWithAMessage()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess p;
+        p.start(DOVREK_APPSERVER, arguments);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(!p.readAllStandardError().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppServerProcess)
+#include "tst_appserver_process.moc"

@@ -1,0 +1,382 @@
+#include "appserver/methods/stocksearch.h"
+#include "appserver/service.h"
+#include "appserver/storage/db.h"
+#include "appserver/storage/demodata.h"
+#include "appserver/storage/schema.h"
+#include "appserver/storage/workstations.h"
+#include "wire/records.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dovrek;
+using namespace dovrek::server;
+
+namespace {
+
+// A small hand-made business: two accounts, one salesperson, known basket, orders and content,
+// so every count a method answers can be checked against the rows that make it.
+const char *kFixture = R"SQL(
+INSERT INTO ayarlar VALUES ('istemci_surumu', '7'), ('kayan_yazi', '<b>Duyuru</b> metni');
+INSERT INTO departmanlar (departmanno, adi, sira) VALUES (1, 'İZMİR', 2), (2, 'MERKEZ', 1), (3, 'ANKARA', 2);
+INSERT INTO saticilar (saticino, adi, telefon, mail) VALUES (7, 'AYŞE KAYA', '0533', 'ayse@ornek.com');
+INSERT INTO cariler (carino, carikod, adi, saticino, aktif) VALUES
+    (10, 'C10', 'ÖRNEK OTO', 7, 1), (11, 'C11', 'PASİF OTO', 7, 0);
+INSERT INTO kullanicilar (kullanicino, adi, sifre, musteritipi, carino, saticino, mail, aktif) VALUES
+    (1, 'BAYI', 'SIFRE', 3, 10, NULL, 'bayi@ornek.com', 1),
+    (2, 'SATICI', 'S1', 1, NULL, 7, 's@ornek.com', 1),
+    (3, 'ESKI', 'E1', 3, 10, NULL, '', 0),
+    (4, 'KAPALI', 'K1', 4, 11, NULL, '', 1);
+INSERT INTO is_istasyonlari VALUES ('WS-BAYI', 1, '2026-01-01', 'test'), ('WS-SATICI', 2, '2026-01-01', 'test'),
+    ('WS-ESKI', 3, '2026-01-01', 'test'), ('WS-KAPALI', 4, '2026-01-01', 'test');
+INSERT INTO stoklar (stokno, barkod, adi, liste_fiyati, yeni, eklenme_tarihi, aktif) VALUES
+    (1, 'A1', 'FREN BALATASI', 100, 1, '2026-01-01', 1),
+    (2, 'A2', 'YAĞ FİLTRESİ', 50, 1, '2026-01-01', 0),
+    (3, 'A3', 'HAVA FİLTRESİ', 70, 0, '2026-01-01', 1);
+INSERT INTO sepet (carino, stokno, miktar, eklenme_zamani) VALUES (10, 1, 2, 'x'), (10, 3, 1, 'x'), (11, 1, 5, 'x');
+INSERT INTO kampanyalar (kampanyano, adi, baslangic, bitis, aktif) VALUES
+    (1, 'AÇIK', '2000-01-01', '2999-12-31', 1), (2, 'BİTMİŞ', '2000-01-01', '2000-12-31', 1);
+INSERT INTO kampanya_fiyatlari VALUES (1, 1, 90), (1, 3, 60), (2, 3, 55);
+INSERT INTO duyurular (baslik, arama, aktif) VALUES ('A', '', 1), ('B', '', 1), ('C', '', 0);
+INSERT INTO acilis_reklamlari (baslik, arama, aktif) VALUES ('R1', '', 1), ('R2', '', 0);
+INSERT INTO markalar (markano, adi) VALUES (1, 'VOLKSWAGEN'), (2, 'FIAT');
+INSERT INTO anagruplar (grupno, adi) VALUES (3, 'FİLTRE'), (4, 'FREN');
+INSERT INTO stoklar (stokno, barkod, oem1, adi, markano, anagrupno, kdv, liste_fiyati, eklenme_tarihi, aktif) VALUES
+    (10, '04E-115-561', '1K0 698 151', 'ÖN FREN BALATASI GOLF', 1, 4, 20, 1000, '2026-01-01', 1),
+    (11, '04E115999', '', 'YAĞ FİLTRESİ GOLF', 1, 3, 20, 200, '2026-01-01', 1),
+    (12, 'X-9', '', 'YAĞ FİLTRESİ PALIO', 2, 3, 10, 100, '2026-01-01', 1),
+    (13, 'Z-1', '', 'YAĞ FİLTRESİ ESKİ', 2, 3, 20, 100, '2026-01-01', 0),
+    (15, '115-561', '', 'TAKOZ', 2, 4, 20, 10, '2026-01-01', 1);
+INSERT INTO kampanya_fiyatlari VALUES (1, 12, 80);
+INSERT INTO cari_iskontolari (carino, markano, anagrupno, ind1, ind2, ind3, ind4) VALUES
+    (10, 0, 0, 10, 0, 0, 0), (10, 1, 0, 15, 5, 0, 0), (10, 0, 3, 20, 0, 0, 0), (10, 1, 3, 25, 5, 2.5, 0);
+INSERT INTO bannerlar (yer, resim, aktif) VALUES (1, X'47494638396101', 1), (3, X'424D00', 0);
+)SQL";
+
+const char *kOrders = R"SQL(
+INSERT INTO siparisler (siparisno, carino, tarih) VALUES (1, 10, '2026-01-02');
+INSERT INTO siparis_satirlari (siparisno, stokno, miktar, teslim_miktari, iptal_miktari) VALUES
+    (1, 1, 4, 1.5, 0), (1, 3, 2, 2, 0), (1, 3, 3, 0, 1);
+)SQL";
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path = dir.filePath("test.db");
+    std::unique_ptr<Service> service;
+
+    explicit Fixture(ServiceOptions options = {}, bool demo = false)
+    {
+        Db db(path);
+        ensureSchema(db);
+        if (demo) {
+            DemoOptions d;
+            d.parts = 200;
+            generateDemoData(db, d);
+        } else {
+            db.execScript(kFixture);
+            db.execScript(kOrders);
+        }
+        service = std::make_unique<Service>(path, options);
+    }
+
+    std::vector<WireValue> call(const QString &method, std::vector<WireValue> params = {})
+    {
+        return service->dispatch(WireRequest{QStringLiteral("TServerMethods1.") + method, std::move(params)}, CallContext{});
+    }
+
+    std::unique_ptr<TSonucBilgisi> signIn(const QString &workstation)
+    {
+        const auto answer = call(QStringLiteral("BuyukGetir"), {WireValue::string(workstation)});
+        return TSonucBilgisi::fromWire(*answer.at(0).toObject());
+    }
+
+    // The row BalonGetir answers for an account of a user type.
+    std::vector<double> badges(int carino, int type)
+    {
+        TSonucBilgisi record;
+        record.setCARINO(carino);
+        record.setMusteriTipi(type);
+        const auto table = call(QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
+        std::vector<double> row;
+        if (table->rowCount == 1)
+            for (const Column &c : table->columns)
+                row.push_back(c.doubleAt(0));
+        return row;
+    }
+};
+
+} // namespace
+
+class TestServerMethods : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signInRecordOfEachKindOfUser_data()
+    {
+        QTest::addColumn<QString>("workstation");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("carino");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("seller");
+        QTest::newRow("dealer") << "WS-BAYI" << "BAYI" << 3 << 1 << 10 << "ÖRNEK OTO" << "AYŞE KAYA";
+        QTest::newRow("salesperson, no account yet") << "WS-SATICI" << "SATICI" << 1 << 1 << 0 << "" << "AYŞE KAYA";
+        QTest::newRow("inactive user") << "WS-ESKI" << "ESKI" << 3 << 0 << 10 << "ÖRNEK OTO" << "AYŞE KAYA";
+        QTest::newRow("active user, closed account") << "WS-KAPALI" << "KAPALI" << 4 << 0 << 11 << "PASİF OTO" << "AYŞE KAYA";
+    }
+    void signInRecordOfEachKindOfUser()
+    {
+        QFETCH(QString, workstation);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(int, active);
+        QFETCH(int, carino);
+        QFETCH(QString, account);
+        QFETCH(QString, seller);
+        Fixture f;
+        const auto r = f.signIn(workstation);
+        QVERIFY(r->Varmi());
+        QCOMPARE(r->BILGISAYARID(), workstation);
+        QCOMPARE(r->ADI(), name);
+        QCOMPARE(r->MusteriTipi(), type);
+        QCOMPARE(r->AKTIF(), active);
+        QCOMPARE(r->CARINO(), carino);
+        QCOMPARE(r->CariAdi(), account);
+        QCOMPARE(r->SaticiAdi(), seller);
+        QCOMPARE(r->SaticiTelefon(), QString("0533"));
+        QCOMPARE(r->Version(), 7);
+        QVERIFY(r->Sirano() > 0);
+    }
+
+    void unknownWorkstationIsToldSoUnlessTheDemoRegistersIt()
+    {
+        Fixture strict;
+        const auto r = strict.signIn(QStringLiteral("WS-YABANCI"));
+        QVERIFY(!r->Varmi());
+        QCOMPARE(r->Version(), 7); // the version check comes before the registration check
+        QCOMPARE(r->ADI(), QString());
+        QVERIFY(!userOfWorkstation(*std::make_unique<Db>(strict.path), QStringLiteral("WS-YABANCI")));
+
+        ServiceOptions demo;
+        demo.registerAnyWorkstation = true;
+        Fixture open(demo, true);
+        const auto first = open.signIn(QStringLiteral("WS-YENI"));
+        QVERIFY(first->Varmi());
+        QCOMPARE(first->ADI(), QString::fromUtf8(kDemoDealer));
+        QCOMPARE(first->AKTIF(), 1);
+        // The binding stays: the next sign-in finds the same account without registering again.
+        Db db(open.path);
+        QCOMPARE(userOfWorkstation(db, QStringLiteral("WS-YENI")), std::optional<int>(first->Sirano()));
+        QCOMPARE(open.signIn(QStringLiteral("WS-YENI"))->CARINO(), first->CARINO());
+    }
+
+    void demoUsersSignInWithTheirDocumentedPasswords()
+    {
+        Fixture f({}, true);
+        for (const DemoUser &u : kDemoUsers) {
+            const auto r = f.signIn(QStringLiteral("DEMO-") + QString::fromUtf8(u.name));
+            QVERIFY2(r->Varmi(), u.name);
+            QCOMPARE(r->ADI(), QString::fromUtf8(u.name));
+            QCOMPARE(r->SIFRE(), QString::fromUtf8(u.password));
+            QCOMPARE(r->MusteriTipi(), u.type);
+            QCOMPARE(r->AKTIF(), u.active ? 1 : 0);
+            QCOMPARE(r->CARINO() != 0, u.type >= 3);
+        }
+    }
+
+    void badWorkstationIdentifiersAreRefused_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank around") << " WS-BAYI";
+        QTest::newRow("control character") << "WS\nBAYI";
+        QTest::newRow("too long") << QString(129, 'A');
+    }
+    void badWorkstationIdentifiersAreRefused()
+    {
+        QFETCH(QString, id);
+        ServiceOptions demo;
+        demo.registerAnyWorkstation = true; // not even the demo registers such an identifier
+        Fixture f(demo);
+        try {
+            f.signIn(id);
+            QFAIL("accepted");
+        } catch (const MethodError &e) {
+            QCOMPARE(e.message(), QString("Geçersiz bilgisayar kimliği."));
+        }
+        Db db(f.path);
+        auto q = db.query("SELECT COUNT(*) FROM is_istasyonlari");
+        QVERIFY(q.next());
+        QCOMPARE(q.toInt(0), 4);
+    }
+
+    void tabBadgesCountWhatEachTabWillList()
+    {
+        Fixture f;
+        // basket lines, new active parts, parts in a running campaign, active announcements,
+        // open quantity: (4 - 1.5) + (3 - 1) for the first account; the second has no orders.
+        QCOMPARE(f.badges(10, 3), (std::vector<double>{2, 1, 3, 2, 4.5}));
+        QCOMPARE(f.badges(11, 3), (std::vector<double>{1, 1, 3, 2, 0}));
+        QCOMPARE(f.badges(11, 4), (std::vector<double>{1, 1, 0, 2, 0}));
+        QCOMPARE(f.badges(999, 3), (std::vector<double>{0, 1, 3, 2, 0}));
+    }
+
+    void badgeTableTravelsWithTypedColumns()
+    {
+        Fixture f;
+        TSonucBilgisi record;
+        record.setCARINO(10);
+        const auto table = f.call(QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
+        QCOMPARE(table->columns.size(), size_t(5));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(table->columns[size_t(i)].type(), FieldType::Int32);
+        QCOMPARE(table->columns[4].type(), FieldType::Double);
+    }
+
+    void nullSignInRecordIsRefused()
+    {
+        Fixture f;
+        QVERIFY_THROWS_EXCEPTION(MethodError, f.call(QStringLiteral("BalonGetir"), {WireValue::object(nullptr)}));
+    }
+
+    void contentMethods()
+    {
+        Fixture f;
+        QCOMPARE(f.call(QStringLiteral("KayanYaziGetir")).at(0).toString(), QString("<b>Duyuru</b> metni"));
+        QCOMPARE(f.call(QStringLiteral("DepartmanlariVer")).at(0).toString(), QString("MERKEZ|İZMİR|ANKARA"));
+        QCOMPARE(f.call(QStringLiteral("AcilisReklamAdet")).at(0).toInt32(), 1);
+
+        // Out-parameter size first, then the stream; an inactive or missing place answers 0.
+        const auto header = f.call(QStringLiteral("BannerResimVer"));
+        QCOMPARE(header.at(0).toInt64(), 7);
+        QCOMPARE(header.at(1).toStream(), QByteArray("GIF89a\x01", 7));
+        for (const char *method : {"BannerResimVer2", "BannerResimVer3"}) {
+            const auto none = f.call(QString::fromLatin1(method));
+            QCOMPARE(none.at(0).toInt64(), 0);
+            QVERIFY(none.at(1).toStream().isEmpty());
+        }
+    }
+
+    void emptySettingsGiveEmptyAnswers()
+    {
+        Fixture f;
+        {
+            Db db(f.path);
+            db.execScript("DELETE FROM ayarlar; DELETE FROM departmanlar;");
+        }
+        QCOMPARE(f.call(QStringLiteral("KayanYaziGetir")).at(0).toString(), QString());
+        QCOMPARE(f.call(QStringLiteral("DepartmanlariVer")).at(0).toString(), QString());
+        QCOMPARE(f.signIn(QStringLiteral("WS-BAYI"))->Version(), TSonucBilgisi().Version());
+    }
+
+    void partSearchMatchesWhatACounterExpects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("code without its dashes") << "04E115561" << QList<qint64>{10};
+        QTest::newRow("code typed with other signs, lower case") << "04e.115 561" << QList<qint64>{10};
+        QTest::newRow("fragment of two codes") << "04E115" << QList<qint64>{10, 11};
+        QTest::newRow("OE number") << "1K0698151" << QList<qint64>{10};
+        QTest::newRow("Turkish letters folded, inactive part left out") << "yağ filtresi" << QList<qint64>{11, 12};
+        QTest::newRow("words in any order") << "FILTRESI YAG" << QList<qint64>{11, 12};
+        QTest::newRow("short word filters") << "GOLF ÖN" << QList<qint64>{10};
+        QTest::newRow("exact main code first") << "115-561" << QList<qint64>{15, 10};
+        QTest::newRow("short exact code") << "X-9" << QList<qint64>{12};
+        QTest::newRow("too short for the index") << "ab" << QList<qint64>{};
+        QTest::newRow("no word spans two codes") << "561 ÖN" << QList<qint64>{10};
+        QTest::newRow("quotes and operators are only text") << "\"FREN\" * ^ (" << QList<qint64>{1, 10};
+        QTest::newRow("nothing") << "ZZZZZZ" << QList<qint64>{};
+    }
+    void partSearchMatchesWhatACounterExpects()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, found);
+        Fixture f;
+        Db db(f.path);
+        const auto parts = findParts(db, text);
+        QCOMPARE(QList<qint64>(parts.begin(), parts.end()), found);
+    }
+
+    void searchIndexFollowsThePartsTable()
+    {
+        Fixture f;
+        Db db(f.path);
+        db.execScript("UPDATE stoklar SET adi = 'DEBRİYAJ SETİ' WHERE stokno = 11");
+        QCOMPARE(findParts(db, "debriyaj"), std::vector<qint64>{11});
+        QCOMPARE(findParts(db, "yağ filtresi"), std::vector<qint64>{12});
+        db.execScript("INSERT INTO stok_barkodlari (barkod, stokno) VALUES ('8680001112223', 12)");
+        QCOMPARE(findParts(db, "8680001112223"), std::vector<qint64>{12});
+        db.execScript("DELETE FROM stok_barkodlari WHERE barkod = '8680001112223'");
+        QVERIFY(findParts(db, "8680001112223").empty());
+        db.execScript("DELETE FROM kampanya_fiyatlari WHERE stokno = 15; DELETE FROM stoklar WHERE stokno = 15");
+        QCOMPARE(findParts(db, "TAKOZ"), std::vector<qint64>{});
+        QCOMPARE(findParts(db, "filtresi", 1).size(), size_t(1));
+    }
+
+    void searchAnswerIsPricedForTheAccount_data()
+    {
+        QTest::addColumn<int>("carino");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("stokno");
+        QTest::addColumn<QString>("discounts");
+        QTest::addColumn<double>("unit");
+        QTest::addColumn<double>("campaign");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("withVat");
+        QTest::addColumn<int>("k");
+        QTest::newRow("make rates beat the account's own") << 10 << 3 << 10 << "15+5+0+0" << 1000.0 << 0.0 << 807.5 << 969.0 << 0;
+        QTest::newRow("make and group beat make") << 10 << 3 << 11 << "25+5+2,5+0" << 200.0 << 0.0 << 138.94 << 166.73 << 0;
+        QTest::newRow("campaign price, no rates on it") << 10 << 3 << 12 << "0+0+0+0" << 80.0 << 80.0 << 80.0 << 88.0 << 1;
+        QTest::newRow("no campaigns for type 4: group rates") << 10 << 4 << 12 << "20+0+0+0" << 100.0 << 0.0 << 80.0 << 88.0 << 0;
+        QTest::newRow("account without rates") << 11 << 3 << 10 << "0+0+0+0" << 1000.0 << 0.0 << 1000.0 << 1200.0 << 0;
+    }
+    void searchAnswerIsPricedForTheAccount()
+    {
+        QFETCH(int, carino);
+        QFETCH(int, type);
+        QFETCH(int, stokno);
+        QFETCH(QString, discounts);
+        QFETCH(double, unit);
+        QFETCH(double, campaign);
+        QFETCH(double, net);
+        QFETCH(double, withVat);
+        QFETCH(int, k);
+        Fixture f;
+        TSonucBilgisi record;
+        record.setCARINO(carino);
+        record.setMusteriTipi(type);
+        const QString code = stokno == 10 ? "04E-115-561" : stokno == 11 ? "04E115999" : "X-9";
+        const auto answer = f.call(QStringLiteral("StokAraGetirDovrek"), {WireValue::string(code), WireValue::object(record.toWire())});
+        QCOMPARE(answer.at(0).type(), WireType::Packet);
+        const auto t = answer.at(0).toTable();
+        QCOMPARE(t->rowCount, 1);
+        QCOMPARE(t->columns.size(), size_t(38));
+        const auto value = [&](const char *name) { return t->columns[size_t(t->columnIndex(name))].variantAt(0); };
+        QCOMPARE(value("STOK_STOKNO").toInt(), stokno);
+        QCOMPARE(value("INDIRIMYAZI").toString(), discounts);
+        QCOMPARE(value("FIYAT").toDouble(), unit);
+        QCOMPARE(value("KAMPFIYAT").toDouble(), campaign);
+        QCOMPARE(value("NETFIYAT").toDouble(), net);
+        QCOMPARE(value("KDVDAHIL").toDouble(), withVat);
+        QCOMPARE(value("K").toInt(), k);
+        QCOMPARE(value("MARKA").toString(), QString(stokno == 12 ? "FIAT" : "VOLKSWAGEN"));
+    }
+
+    void methodsWithoutHandlerSayNotImplemented()
+    {
+        Fixture f;
+        try {
+            f.call(QStringLiteral("SepetHepsiniSil"), {WireValue::int32(10)});
+            QFAIL("answered");
+        } catch (const MethodError &e) {
+            QCOMPARE(e.className(), QString("ENotImplemented"));
+            QVERIFY(e.message().contains("SepetHepsiniSil"));
+        }
+        QVERIFY_THROWS_EXCEPTION(MethodError, f.call(QStringLiteral("YokBoyleBirMetot")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerMethods)
+#include "tst_methods.moc"
