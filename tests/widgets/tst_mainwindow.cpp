@@ -25,10 +25,11 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace dovrek;
@@ -138,6 +139,8 @@ class TestMainWindow : public QObject {
     std::unique_ptr<ScopedIdentitySources> identity;
     QStringList order; // server methods in the order they were called
     QMutex orderMutex;
+    QTemporaryDir home;                         // ayar.ini of this test alone
+    std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
 
     DeploymentConfig config() const
     {
@@ -183,6 +186,8 @@ class TestMainWindow : public QObject {
                 giris->Button1->click();
             else
                 giris->Button2->click();
+            // A sign-in that does not end would hold the test in the dialog's loop.
+            QTimer::singleShot(20000, giris, &QDialog::reject);
         });
         return w;
     }
@@ -203,8 +208,10 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        unexpected = std::make_unique<ExitInterceptor>();
     }
 
     void init()
@@ -222,6 +229,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(15000));
+        QVERIFY(!unexpected->requested());
         setBaglanDenePause({});
         identity.reset();
         ip.reset();

@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace dovrek;
@@ -98,6 +98,8 @@ class TestSignIn : public QObject {
     std::unique_ptr<ScopedIdentitySources> identity;
     Connection bagc;
     TSonucBilgisi bilgi;
+    QTemporaryDir home;                         // ayar.ini of this test alone
+    std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
 
     DeploymentConfig config() const
     {
@@ -136,8 +138,10 @@ class TestSignIn : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         setSoundHook(countBeep);
+        unexpected = std::make_unique<ExitInterceptor>();
     }
 
     void init()
@@ -156,6 +160,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(15000));
+        QVERIFY(!unexpected->requested());
         setBaglanDenePause({});
         identity.reset();
         ip.reset();

@@ -29,12 +29,17 @@ bool applyVisualStyle(const char *name)
     return true;
 }
 
-int runClient(int argc, char **argv)
+void prepareApplication()
 {
-    QApplication app(argc, argv);
     installCountedTabPainter();
     installWidgetPlatformHooks();
     applyVisualStyle("Sapphire Kamri");
+}
+
+int runClient(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    prepareApplication();
 
     auto form = std::make_unique<TForm1>(DeploymentConfig::fromEnvironment());
     if (!form->FormCreate())

@@ -71,6 +71,8 @@ void TForm1::buildHeader(QWidget *central)
 {
     Panel1 = named(new QWidget(central), "Panel1");
     Panel1->setFixedHeight(100);
+    // The application's style sheet decides fonts of the widgets it styles; say it there.
+    Panel1->setStyleSheet(QStringLiteral("QLabel { font: bold 13px \"Tahoma\"; }"));
     auto *row = new QHBoxLayout(Panel1);
     row->setContentsMargins(6, 0, 6, 0);
 
@@ -87,6 +89,8 @@ void TForm1::buildHeader(QWidget *central)
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value = named(new QLabel(Panel1), name);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long representative line must not widen the window past the screen.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(c, r, 0);
         grid->addWidget(value, r, 1);
     };

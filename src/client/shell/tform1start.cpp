@@ -90,6 +90,7 @@ void TForm1::baslikYaz()
     cariadilbl->setText(sbilgi.CariAdi());
     saticilbl->setText(sbilgi.SaticiAdi() + QStringLiteral(" Telefonu: ") + sbilgi.SaticiTelefon()
         + QStringLiteral(" email: ") + sbilgi.SaticiMail());
+    saticilbl->setToolTip(saticilbl->text()); // the line may be wider than the header
 }
 
 void TForm1::AnaBilgiAl()

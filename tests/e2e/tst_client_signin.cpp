@@ -1,0 +1,199 @@
+#include "appserverprocess.h"
+
+#include "client/shell/tform1.h"
+#include "client/signin/girisform.h"
+#include "client/users/formistekyeni.h"
+#include "platform/async.h"
+#include "platform/identity.h"
+#include "platform/processexit.h"
+#include "platform/testing/messagerecorder.h"
+#include "widgets/gifresim.h"
+#include "widgets/marquee.h"
+#include "widgets/testing/modalanswerer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace dovrek;
+using dovrek::test::AppServerProcess;
+using dovrek::testing::MessageRecorder;
+
+namespace {
+IdentitySources workstation(const QString &id)
+{
+    IdentitySources s = systemIdentitySources();
+    s.diskSerial = [id] { return id; };
+    s.aliases = [] { return QMap<QString, QString>(); };
+    return s;
+}
+} // namespace
+
+// The client's start-up against a real dovrek-appserver with its demo data.
+class TestClientSignIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppServerProcess> server;
+    QTemporaryDir home;                         // ayar.ini of this test alone
+    std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
+
+    DeploymentConfig config() const
+    {
+        DeploymentConfig c;
+        c.serverHost = QStringLiteral("127.0.0.1");
+        c.serverPort = QString::number(server->port());
+        c.webHost = QStringLiteral("127.0.0.1:%1").arg(server->port());
+        c.ipHost = c.webHost; // the reference server answers "/ip"
+        c.downloadHost = c.webHost;
+        return c;
+    }
+
+    // Starts the window with the typed credentials; false when the sign-in did not succeed.
+    bool start(TForm1 &w, const QString &name, const QString &password)
+    {
+        testing::whenModalShown([name, password](QWidget *modal) {
+            auto *giris = qobject_cast<Tgirisform *>(modal);
+            if (!giris)
+                return;
+            giris->adi->setText(name);
+            giris->sifre->setText(password);
+            giris->Button1->click();
+            QTimer::singleShot(30000, giris, &QDialog::reject); // never hang in a failed sign-in
+        });
+        return w.FormCreate();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        unexpected = std::make_unique<ExitInterceptor>();
+        server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
+        QVERIFY2(server->isListening(), server->errorOutput().constData());
+    }
+    void init() { QFile::remove(Tgirisform::ayarDosyasi()); }
+    void cleanup()
+    {
+        QVERIFY(JobGuard::waitForIdle(30000));
+        QVERIFY(!unexpected->requested());
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void dealerSignsInAndTheFirstLoadDressesTheWindow()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-BAYI")));
+        MessageRecorder messages;
+        TForm1 w(config());
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        QVERIFY(start(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
+        w.show();
+        QVERIFY(loaded.wait(30000));
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
+
+        QCOMPARE(w.kullanicilbl->text(), QStringLiteral("BAYI"));
+        QVERIFY(w.cariadilbl->text().contains(QStringLiteral("ÖZ OTO")));
+        QVERIFY(w.saticilbl->text().contains(QStringLiteral(" Telefonu: ")));
+        QCOMPARE(w.sbilgi.MusteriTipi(), 3);
+        QVERIFY(!w.musteritus->isVisible());
+        QVERIFY(!w.R1->isVisible());
+        QCOMPARE(w.sbilgi.Disip(), QStringLiteral("127.0.0.1"));
+
+        // Badges, banners and the scrolling line from the demo data.
+        QVERIFY(w.tabCaption(w.ssepet).endsWith(QStringLiteral("=Sepet")));
+        QVERIFY(w.tabCaption(w.sTabbakiyeler).endsWith(QStringLiteral("=Bakiyeler")));
+        QVERIFY(w.tabCaption(w.sTabSheetduyuru).endsWith(QStringLiteral("=Duyurular")));
+        QVERIFY(w.kayanyazi->itemCount() > 0);
+        QVERIFY(w.GifResim1->holdsGif());
+        QVERIFY(w.RxGIFAnimator2->height() > 0);
+        QVERIFY(w.RealTimeMarquee1->isVisible());
+        QVERIFY(w.Panel5->height() > 40);
+
+        // The credentials are remembered for the next start.
+        Tgirisform next(nullptr, config());
+        QCOMPARE(next.adi->text(), QStringLiteral("BAYI"));
+        QCOMPARE(next.sifre->text(), QStringLiteral("BAYI123"));
+    }
+
+    void customerWithoutCampaignsHasNoCampaignTab()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-BAYI4")));
+        TForm1 w(config());
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        QVERIFY(start(w, QStringLiteral("BAYI4"), QStringLiteral("BAYI4123")));
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(w.sbilgi.MusteriTipi(), 4);
+        QVERIFY(!w.sPageControl1->isTabVisible(w.sPageControl1->indexOf(w.skampanyali)));
+    }
+
+    void refusedSignIns_data()
+    {
+        QTest::addColumn<QString>("workstation");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("wrong password") << "DEMO-BAYI" << "BAYI" << "YANLIS" << false;
+        QTest::newRow("someone else's workstation") << "DEMO-BAYI4" << "BAYI" << "BAYI123" << false;
+        QTest::newRow("inactive account") << "DEMO-PASIF" << "PASIF" << "PASIF123" << true;
+    }
+    void refusedSignIns()
+    {
+        QFETCH(QString, workstation);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, stored);
+        ScopedIdentitySources id(::workstation(workstation));
+        MessageRecorder messages;
+        Tgirisform d(nullptr, config());
+        Connection bagc;
+        server->configure(bagc);
+        TSonucBilgisi bilgi;
+        d.bagim = &bagc;
+        d.Bilgim = &bilgi;
+        d.show();
+        d.adi->setText(name);
+        d.sifre->setText(password);
+        d.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !")});
+        QVERIFY(d.isVisible());
+        QCOMPARE(QFile::exists(Tgirisform::ayarDosyasi()), stored);
+    }
+
+    void unknownWorkstationGetsTheRequestForm()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("BILINMEYEN-42")));
+        ExitInterceptor exits;
+        QString address;
+        TForm1 w(config());
+        // Sign in, then close the request form that follows.
+        QTimer modals;
+        connect(&modals, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *giris = qobject_cast<Tgirisform *>(modal); giris && giris->Button1->isEnabled()
+                && giris->adi->text().isEmpty()) {
+                giris->adi->setText(QStringLiteral("BAYI"));
+                giris->sifre->setText(QStringLiteral("BAYI123"));
+                giris->Button1->click();
+            } else if (auto *form = qobject_cast<Tformistekyeni *>(modal)) {
+                address = form->address().toString();
+                form->accept();
+            }
+        });
+        modals.start(10);
+        QVERIFY(!w.FormCreate());
+        QCOMPARE(exits.lastCode(), std::optional<int>(0));
+        QVERIFY2(address.endsWith(QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=BILINMEYEN-42")),
+            qPrintable(address));
+    }
+};
+
+QTEST_MAIN(TestClientSignIn)
+#include "tst_client_signin.moc"
