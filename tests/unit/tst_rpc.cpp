@@ -4,8 +4,10 @@
 #include "rpc/baglandene.h"
 #include "rpc/proxy.h"
 #include "rpc/servercall.h"
+#include "rpc/streamread.h"
 #include "wire/wireerror.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace dovrek;
@@ -40,6 +42,38 @@ class TestRpc : public QObject {
     Connection conn;
 
 private slots:
+    // A file from the server counts only when it is exactly as long as announced.
+    void announcedStream_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("exact") << 3000 << qint64(3000) << true;
+        QTest::newRow("exact block multiple") << 2048 << qint64(2048) << true;
+        QTest::newRow("one block short") << 1024 << qint64(2048) << false;
+        QTest::newRow("short") << 10 << qint64(11) << false;
+        QTest::newRow("longer than announced") << 12 << qint64(11) << false;
+        QTest::newRow("nothing announced") << 5 << qint64(0) << false;
+        QTest::newRow("empty and nothing announced") << 0 << qint64(0) << false;
+    }
+    void announcedStream()
+    {
+        QFETCH(int, sent);
+        QFETCH(qint64, announced);
+        QFETCH(bool, used);
+        QByteArray bytes(sent, 'x');
+        for (int i = 0; i < sent; ++i)
+            bytes[i] = char(i % 251);
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        stream.seek(sent / 2); // read from the start whatever the position
+        const std::optional<QByteArray> got = readAnnouncedStream(&stream, announced);
+        QCOMPARE(got.has_value(), used);
+        if (used)
+            QCOMPARE(*got, bytes);
+        QVERIFY(!readAnnouncedStream(nullptr, announced));
+    }
+
     void init()
     {
         server = std::make_unique<FakeServer>();
