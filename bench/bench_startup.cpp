@@ -3,8 +3,8 @@
 // demo data, then runs itself as the client several times and times each child from its start.
 //
 //   build/bench/bench_startup [runs]        (offscreen unless a display is set)
-//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_startup --screenshot docs/screenshots/main-window.png
-//                                           (one start, then a picture of the window)
+//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_startup --screenshot docs/screenshots/main-window.png \
+//       docs/screenshots/sign-in.png        (one start, pictures of the sign-in and the window)
 
 #include "client/config.h"
 #include "client/shell/startup.h"
@@ -36,14 +36,18 @@ using namespace dovrek;
 namespace {
 
 // The client side: the program's own start with "Giriş" pressed as soon as the dialog is up.
-int runOnce(int argc, char **argv, const QString &screenshot)
+int runOnce(int argc, char **argv, const QString &screenshot, const QString &signInShot)
 {
     QApplication app(argc, argv);
     prepareApplication();
     TForm1 form(DeploymentConfig::fromEnvironment());
-    testing::whenModalShown([](QWidget *modal) {
-        if (auto *giris = qobject_cast<Tgirisform *>(modal))
-            giris->Button1->click();
+    testing::whenModalShown([signInShot](QWidget *modal) {
+        auto *giris = qobject_cast<Tgirisform *>(modal);
+        if (!giris)
+            return;
+        if (!signInShot.isEmpty())
+            giris->grab().save(signInShot);
+        giris->Button1->click();
     });
     bool shown = false, loaded = false;
     const auto finish = [&] {
@@ -95,10 +99,12 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--once") == 0)
-        return runOnce(argc, argv, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+        return runOnce(argc, argv, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(),
+            argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
 
     const bool screenshotMode = argc > 2 && qstrcmp(argv[1], "--screenshot") == 0;
     const QString screenshot = screenshotMode ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
+    const QString signInShot = screenshotMode && argc > 3 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : QString();
     const int runs = screenshotMode ? 0 : argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 7;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -141,7 +147,7 @@ int main(int argc, char **argv)
         QProcess client;
         client.setProcessEnvironment(env);
         client.setProgram(QCoreApplication::applicationFilePath());
-        client.setArguments(screenshot.isEmpty() ? QStringList{"--once"} : QStringList{"--once", screenshot});
+        client.setArguments(screenshot.isEmpty() ? QStringList{"--once"} : QStringList{"--once", screenshot, signInShot});
         QElapsedTimer t;
         t.start();
         client.start();

@@ -64,15 +64,16 @@ void Tgirisform::buildControls()
 
     RxLabel1 = new QLabel(this);
     RxLabel1->setObjectName(QStringLiteral("RxLabel1"));
-    RxLabel1->setText(QStringLiteral("Dovrek Otomotiv Yedek Parça San. ve Tic. A.Ş.\nOrganize Sanayi Bölgesi 4. Cadde No: 12\n"
-                                     "Ankara\nTel: 0 312 000 00 00\nb2b@dovrek.com.tr"));
+    RxLabel1->setText(QStringLiteral("Dovrek Otomotiv Yedek Parça A.Ş.\nOrganize Sanayi Bölgesi 4. Cadde No: 12\n"
+                                     "Sincan / Ankara\nTel: 0 312 000 00 00\nb2b@dovrek.com.tr"));
     RxLabel1->setAlignment(Qt::AlignCenter);
+    RxLabel1->setWordWrap(true);
     QFont af(QStringLiteral("Arial"));
     af.setPixelSize(15);
     af.setBold(true);
     RxLabel1->setFont(af);
     RxLabel1->setStyleSheet(QStringLiteral("color: rgb(26, 64, 112); background: transparent;"));
-    RxLabel1->setGeometry(10, 400, 348, 110);
+    RxLabel1->setGeometry(10, 400, 348, 135);
 
     Label1 = baslikEtiketi(this, "Label1", QStringLiteral(" Kullanıcı Adı:"), QRect(40, 190, 288, 22));
     adi = new QLineEdit(this);
