@@ -63,14 +63,17 @@ void TForm1::ekranda(const std::function<void()> &adim)
 
 void TForm1::IlkYuklemeBaslat()
 {
-    async([this] {
+    // The worker's own copy of the sign-in record, taken here on the UI thread: a salesperson may
+    // switch customer while the first load still runs.
+    auto bilgi = std::make_shared<const TSonucBilgisi>(sbilgi);
+    async([this, bilgi] {
         AnaBilgiAl();
         YaziKayan();
         BannerREsimAl();
         BannerREsimAlUst();
         BannerREsimAlAlt();
         AcilisReklamAdetAl();
-        BalonYaz();
+        BalonYaz(*bilgi);
         DepartmanDoldur();
     })->Await(this, [this] {
         AcilisReklamAc();
@@ -169,11 +172,11 @@ void TForm1::AcilisReklamAdetAl()
     }
 }
 
-void TForm1::BalonYaz()
+void TForm1::BalonYaz(const TSonucBilgisi &bilgi)
 {
     try {
-        SunucuCagir(bagc, Via::Clone, 1, [this](TServerMethods1Client &proxy) {
-            const TableData *t = proxy.BalonGetir(sbilgi.copy());
+        SunucuCagir(bagc, Via::Clone, 1, [this, &bilgi](TServerMethods1Client &proxy) {
+            const TableData *t = proxy.BalonGetir(bilgi.copy());
             if (!t || t->columns.size() < 5)
                 return;
             for (int r = 0; r < t->rowCount; ++r) {

@@ -68,7 +68,7 @@ public:
     void BannerREsimAlUst();
     void BannerREsimAlAlt();
     void AcilisReklamAdetAl();
-    void BalonYaz();
+    void BalonYaz(const TSonucBilgisi &bilgi);
     void DepartmanDoldur();
     void AcilisReklamAc();
 

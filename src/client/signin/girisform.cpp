@@ -49,8 +49,9 @@ void Tgirisform::buildControls()
 {
     setObjectName(QStringLiteral("girisform"));
     setWindowTitle(QStringLiteral("Giriş"));
-    // A tool window with its own place on the taskbar: the main window is not shown yet.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A window of its own, with a place on the taskbar, although its owner (the main window) is
+    // not shown yet; only a title and a close box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(13);
     f.setBold(true);
