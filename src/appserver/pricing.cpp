@@ -22,6 +22,10 @@ QString discountText(const std::array<double, 4> &rates)
     QStringList parts;
     for (double r : rates) {
         const double rounded = std::round(r * 100.0) / 100.0;
+        if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e9) { // the usual case, without float formatting
+            parts << QString::number(qint64(rounded));
+            continue;
+        }
         QString t = QString::number(rounded, 'f', 2);
         while (t.endsWith(QLatin1Char('0')))
             t.chop(1);
@@ -55,6 +59,23 @@ Price computePrice(const PriceInput &in)
     p.vatInclusive = roundMoney(p.net * (1.0 + clean(in.vatRate, 1000.0) / 100.0));
     p.discountText = discountText(p.rates);
     return p;
+}
+
+LineAmounts lineAmounts(double unitPrice, const std::array<double, 4> &rates, double vatRate, double quantity)
+{
+    const auto clean = [](double v, double hi) { return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0; };
+    const double unit = clean(unitPrice, 1e12);
+    const double qty = clean(quantity, 1e9);
+    double netUnit = unit;
+    for (double r : rates)
+        netUnit *= 1.0 - clean(r, 100.0) / 100.0;
+    LineAmounts a;
+    a.gross = roundMoney(unit * qty);
+    a.netUnit = roundMoney(netUnit);
+    a.net = roundMoney(a.netUnit * qty);
+    a.discount = roundMoney(a.gross - a.net);
+    a.tax = roundMoney(a.net * clean(vatRate, 1000.0) / 100.0);
+    return a;
 }
 
 } // namespace dovrek::server

@@ -230,7 +230,8 @@ CREATE TABLE sepet (
     eklenme_zamani TEXT NOT NULL,
     aciklama       TEXT NOT NULL DEFAULT ''
 );
-CREATE INDEX sepet_cari ON sepet (carino);
+-- One line per part and account: adding a part that is already there adds to its quantity.
+CREATE UNIQUE INDEX sepet_cari_stok ON sepet (carino, stokno);
 
 CREATE TABLE teslim_sekilleri (
     teslimno INTEGER PRIMARY KEY,
