@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 
@@ -19,21 +20,27 @@ double roundMoney(double value)
 
 QString discountText(const std::array<double, 4> &rates)
 {
-    QStringList parts;
-    for (double r : rates) {
-        const double rounded = std::round(r * 100.0) / 100.0;
-        if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e9) { // the usual case, without float formatting
-            parts << QString::number(qint64(rounded));
-            continue;
+    // Every priced row carries one of these; built in a buffer, not through string lists.
+    char buf[128];
+    char *out = buf;
+    for (size_t i = 0; i < rates.size(); ++i) {
+        if (i)
+            *out++ = '+';
+        const double r = std::isfinite(rates[i]) ? std::clamp(rates[i], -1e9, 1e9) : 0.0;
+        const qint64 hundredths = qint64(std::llround(r * 100.0));
+        if (hundredths < 0)
+            *out++ = '-';
+        const qint64 whole = std::abs(hundredths) / 100;
+        const int fraction = int(std::abs(hundredths) % 100);
+        out = std::to_chars(out, buf + sizeof buf, whole).ptr;
+        if (fraction) {
+            *out++ = ',';
+            *out++ = char('0' + fraction / 10);
+            if (fraction % 10)
+                *out++ = char('0' + fraction % 10);
         }
-        QString t = QString::number(rounded, 'f', 2);
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-        parts << t.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    return parts.join(QLatin1Char('+'));
+    return QString::fromLatin1(buf, out - buf);
 }
 
 Price computePrice(const PriceInput &in)
