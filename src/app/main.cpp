@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "client/shell/startup.h"
+
+int main(int argc, char **argv)
+{
+    return dovrek::runClient(argc, argv);
+}

@@ -133,4 +133,11 @@ void ParaDuzenle(Dataset &ds)
     }
 }
 
+QString FloatToStr(double value, const QLocale &locale)
+{
+    QLocale l(locale);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(value, 'g', 15);
+}
+
 } // namespace dovrek

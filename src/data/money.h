@@ -15,6 +15,10 @@ inline const QString kMoneyFormat = QStringLiteral("#,###,##0.00");
 // exact half rounds away from zero. Separators come from the locale (the default locale if none).
 QString formatFloat(const QString &mask, double value, const QLocale &locale = QLocale());
 
+// The general number format: up to 15 significant digits, no grouping, the locale's decimal
+// separator (2.5 reads "2,5" in Turkish, 3.0 reads "3").
+QString FloatToStr(double value, const QLocale &locale = QLocale());
+
 // The money text of a value: "#,###,##0.00" in the user's locale.
 QString moneyText(double value);
 

@@ -1,6 +1,7 @@
 #include "widgets/countedtab.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionTab>
 
@@ -71,49 +72,61 @@ CountedTabLayout layoutCountedTab(const QRect &tabRect, QTabBar::Shape shape, bo
     return l;
 }
 
+void paintCountedTabLabel(QPainter &painter, const QStyleOptionTab &tabOption)
+{
+    const QStyleOptionTab *tab = &tabOption;
+    QPainter *p = &painter;
+    const bool selected = tab->state & QStyle::State_Selected;
+    const QSize iconSize = tab->icon.isNull() ? QSize() : tab->iconSize;
+    const CountedTabLayout l = layoutCountedTab(tab->rect, tab->shape, selected, iconSize, tab->text);
+    p->save();
+    if (!l.iconRect.isEmpty()) {
+        const QIcon::Mode mode = !(tab->state & QStyle::State_Enabled) ? QIcon::Disabled
+            : selected                                           ? QIcon::Active
+                                                                 : QIcon::Normal;
+        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+        p->drawPixmap(l.iconRect, tab->icon.pixmap(l.iconRect.size(), dpr, mode, selected ? QIcon::On : QIcon::Off));
+    }
+    p->setPen(tab->palette.color(QPalette::WindowText));
+    if (l.rotation == 0) {
+        p->drawText(l.titleRect, Qt::AlignCenter | Qt::TextWordWrap, l.title);
+        if (!l.countText.isEmpty()) {
+            // A light ground under the count keeps its dark colour readable on dark tabs.
+            const QRect text = p->boundingRect(l.countRect, Qt::AlignTop | Qt::AlignRight, l.countText);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(255, 255, 255, 230));
+            p->setRenderHint(QPainter::Antialiasing);
+            p->drawRoundedRect(QRectF(text).adjusted(-3, 0, 2, 0), 6, 6);
+            p->setPen(QColor(kTabCountColour));
+            p->drawText(l.countRect, Qt::AlignTop | Qt::AlignRight, l.countText);
+        }
+    } else {
+        const QPointF centre = QRectF(l.titleRect).center();
+        p->translate(centre);
+        p->rotate(l.rotation);
+        const QRectF turned(-l.titleRect.height() / 2.0, -l.titleRect.width() / 2.0, l.titleRect.height(),
+            l.titleRect.width());
+        p->drawText(turned, Qt::AlignCenter, l.title);
+    }
+    p->restore();
+}
+
 void CountedTabStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
     const QWidget *widget) const
 {
     const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
-    if (!tab || (element != CE_TabBarTabShape && element != CE_TabBarTabLabel)) {
+    if (!tab || (element != CE_TabBarTabShape && element != CE_TabBarTabLabel) || qobject_cast<const CountedTabBar *>(widget)) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    const bool selected = tab->state & State_Selected;
-    const QSize iconSize = tab->icon.isNull() ? QSize() : tab->iconSize;
-    const CountedTabLayout l = layoutCountedTab(tab->rect, tab->shape, selected, iconSize, tab->text);
-
     if (element == CE_TabBarTabShape) {
+        const bool selected = tab->state & State_Selected;
         QStyleOptionTab grown(*tab);
-        grown.rect = l.shapeRect;
+        grown.rect = layoutCountedTab(tab->rect, tab->shape, selected, QSize(), tab->text).shapeRect;
         QProxyStyle::drawControl(element, &grown, painter, widget);
         return;
     }
-
-    painter->save();
-    if (!l.iconRect.isEmpty()) {
-        const QIcon::Mode mode = !(tab->state & State_Enabled) ? QIcon::Disabled
-            : selected                                           ? QIcon::Active
-                                                                 : QIcon::Normal;
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        painter->drawPixmap(l.iconRect, tab->icon.pixmap(l.iconRect.size(), dpr, mode, selected ? QIcon::On : QIcon::Off));
-    }
-    painter->setPen(tab->palette.color(QPalette::WindowText));
-    if (l.rotation == 0) {
-        painter->drawText(l.titleRect, Qt::AlignCenter | Qt::TextWordWrap, l.title);
-        if (!l.countText.isEmpty()) {
-            painter->setPen(QColor(kTabCountColour));
-            painter->drawText(l.countRect, Qt::AlignTop | Qt::AlignRight, l.countText);
-        }
-    } else {
-        const QPointF centre = QRectF(l.titleRect).center();
-        painter->translate(centre);
-        painter->rotate(l.rotation);
-        const QRectF turned(-l.titleRect.height() / 2.0, -l.titleRect.width() / 2.0, l.titleRect.height(),
-            l.titleRect.width());
-        painter->drawText(turned, Qt::AlignCenter, l.title);
-    }
-    painter->restore();
+    paintCountedTabLabel(*painter, *tab);
 }
 
 QSize CountedTabStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
@@ -144,6 +157,41 @@ int CountedTabStyle::styleHint(StyleHint hint, const QStyleOption *option, const
     if (hint == SH_TabBar_ElideMode)
         return Qt::ElideNone;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+CountedTabBar::CountedTabBar(QWidget *parent)
+    : QTabBar(parent)
+{
+    setElideMode(Qt::ElideNone);
+}
+
+void CountedTabBar::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    // The selected tab last: it grows over its neighbours.
+    const int current = currentIndex();
+    for (int i = 0; i < count(); ++i)
+        if (i != current && isTabVisible(i) && tabRect(i).intersects(event->rect()))
+            paintTab(painter, i);
+    if (current >= 0 && isTabVisible(current))
+        paintTab(painter, current);
+}
+
+void CountedTabBar::paintTab(QPainter &painter, int index) const
+{
+    QStyleOptionTab opt;
+    initStyleOption(&opt, index);
+    QStyleOptionTab shape(opt);
+    shape.rect = layoutCountedTab(opt.rect, opt.shape, opt.state & QStyle::State_Selected, QSize(), opt.text).shapeRect;
+    style()->drawControl(QStyle::CE_TabBarTabShape, &shape, &painter, this);
+    paintCountedTabLabel(painter, opt);
+}
+
+TPageControl::TPageControl(QWidget *parent)
+    : QTabWidget(parent)
+{
+    setTabBar(new CountedTabBar(this));
 }
 
 void installCountedTabPainter()

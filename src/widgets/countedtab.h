@@ -4,8 +4,11 @@
 #include <QRect>
 #include <QString>
 #include <QTabBar>
+#include <QTabWidget>
 
 class QApplication;
+class QPainter;
+class QStyleOptionTab;
 
 namespace dovrek {
 
@@ -34,6 +37,9 @@ CountedTabLayout layoutCountedTab(const QRect &tabRect, QTabBar::Shape shape, bo
 // The colour of the count.
 inline constexpr QRgb kTabCountColour = 0xFF1A4070; // 26, 64, 112
 
+// Paints the icon, the title and the count of one tab (everything but its background).
+void paintCountedTabLabel(QPainter &painter, const QStyleOptionTab &tab);
+
 // Paints every tab bar's captions as counted captions: title centred with word wrap, "(n)" in
 // the top-right corner, icon 3 px from the left edge; tabs on the left or right draw the rotated
 // title without the count. Works under a style sheet too (it is the sheet's base style).
@@ -49,6 +55,31 @@ public:
         const QWidget *widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
         QStyleHintReturn *returnData = nullptr) const override;
+};
+
+// A tab bar that paints its own labels as counted captions. A style sheet rule for
+// "QTabBar::tab" makes Qt draw tab labels without asking the application style, so the style
+// above alone would show "12=Stok Listesi" verbatim; this bar keeps the badge under any sheet.
+// The background still comes from the style (and the sheet).
+class CountedTabBar : public QTabBar {
+    Q_OBJECT
+
+public:
+    explicit CountedTabBar(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void paintTab(QPainter &painter, int index) const;
+};
+
+// The program's page control: a tab widget with the counted-tab bar.
+class TPageControl : public QTabWidget {
+    Q_OBJECT
+
+public:
+    explicit TPageControl(QWidget *parent = nullptr);
 };
 
 // Makes the counted-tab painter the application's style, over the style in use. Call right after

@@ -52,6 +52,22 @@ private slots:
         QCOMPARE(dovrek::formatFloat(kMoneyFormat, 1234.5, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("1,234.50"));
     }
 
+    void generalFormat_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 3.0 << "3";
+        QTest::newRow("fraction") << 2.5 << "2,5";
+        QTest::newRow("no grouping") << 1234567.0 << "1234567";
+        QTest::newRow("negative") << -0.25 << "-0,25";
+        QTest::newRow("fifteen digits") << 0.1 + 0.2 << "0,3";
+    }
+    void generalFormat()
+    {
+        QFETCH(double, value);
+        QTEST(dovrek::FloatToStr(value), "text");
+    }
+
     void rounding_data()
     {
         QTest::addColumn<double>("in");

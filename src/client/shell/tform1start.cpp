@@ -1,0 +1,162 @@
+#include "client/shell/tform1.h"
+
+#include "client/account/seccari.h"
+#include "client/signin/girisform.h"
+#include "platform/async.h"
+#include "platform/folders.h"
+#include "platform/identity.h"
+#include "platform/message.h"
+#include "platform/processexit.h"
+#include "platform/web.h"
+#include "widgets/messagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace dovrek {
+
+bool TForm1::FormCreate()
+{
+    _acilisadet = 0;
+    _acilisgoruldu = false;
+
+    // The taskbar shows the short name, the window the long one.
+    QApplication::setApplicationName(QStringLiteral("Dovrek Otomotiv B2B"));
+    setWindowTitle(QStringLiteral("Dovrek Otomotiv B2B Programı"));
+    setMessageFontSize(15);
+
+    sbilgi = TSonucBilgisi();
+    sbilgi.setBilgiSayarAdi(GetComputerName());
+    sbilgi.setBilgisayarKullanici(GetUserName());
+    sbilgi.setIcip(GetAddressByName(""));
+    sbilgi.setBILGISAYARID(BilgisayarIDVer());
+
+    bagc.setParam(QStringLiteral("ConnectionName"), QStringLiteral("DataSnapCONNECTION"));
+    bagc.setParam(QStringLiteral("CommunicationProtocol"), QStringLiteral("tcp/ip"));
+    bagc.setParam(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
+    bagc.setParam(QStringLiteral("HostName"), m_config.serverHost);
+    bagc.setParam(QStringLiteral("Port"), m_config.serverPort);
+
+    httpwwwvantorelcom1->setText(QStringLiteral("www.") + m_config.webHost);
+
+    if (!GirisAc())
+        return false;
+
+    IlkYuklemeBaslat();
+    sPageControl1->setCurrentWidget(sstoklistesi);
+    araedit->setFocus();
+    return true;
+}
+
+bool TForm1::GirisAc()
+{
+    {
+        Tgirisform giris(this, m_config);
+        giris.bagim = &bagc;
+        giris.Bilgim = &sbilgi;
+        if (giris.exec() != QDialog::Accepted) {
+            terminateProcess(0);
+            return false;
+        }
+    }
+    if (sbilgi.Disip().trimmed().isEmpty()) {
+        terminateProcess(0);
+        return false;
+    }
+    kullaniciTipineUyarla(sbilgi.MusteriTipi());
+    return true;
+}
+
+void TForm1::kullaniciTipineUyarla(int musteriTipi)
+{
+    const UserTypeAdaptation a = userTypeAdaptation(musteriTipi);
+    if (a.musteritusVisible)
+        musteritus->setVisible(*a.musteritusVisible);
+    if (a.raporlarVisible)
+        R1->setVisible(*a.raporlarVisible);
+    if (a.hideCampaignTab)
+        sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), false);
+    m_kolonKurallari.insert(m_kolonKurallari.end(), a.columns.begin(), a.columns.end());
+}
+
+void TForm1::baslikYaz()
+{
+    kullanicilbl->setText(sbilgi.ADI());
+    cariadilbl->setText(sbilgi.CariAdi());
+    saticilbl->setText(sbilgi.SaticiAdi() + QStringLiteral(" Telefonu: ") + sbilgi.SaticiTelefon()
+        + QStringLiteral(" email: ") + sbilgi.SaticiMail());
+}
+
+void TForm1::AnaBilgiAl()
+{
+    ekranda([this] { baslikYaz(); });
+}
+
+void TForm1::SecCari()
+{
+    {
+        Tseccari secim(this);
+        secim.bag = &bagc;
+        secim.bilgim = &sbilgi;
+        secim.SepetSayisiYaz();
+        secim.TusSonuclari();
+        secim.exec();
+    }
+    baslikYaz();
+    SepetKapatAc();
+    if (stok.active())
+        stok.emptyDataSet();
+    setTabCaption(sstoklistesi, QStringLiteral("0=Stok Listesi"));
+    sPageControl1->setCurrentWidget(sstoklistesi);
+    araedit->selectAll();
+    araedit->setFocus();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (BenimMesaj(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MsgDlgType::Confirmation,
+            MsgDlgBtn::Yes | MsgDlgBtn::No, MsgDlgBtn::Yes)
+        == mrYes)
+        terminateProcess(0);
+    return false;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The window is never closed the ordinary way: either the process ends or nothing happens.
+    event->ignore();
+    FormCloseQuery();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_ilkGosterim) {
+        m_ilkGosterim = false;
+        araedit->setFocus();
+    }
+}
+
+void TForm1::G1Click()
+{
+    close();
+}
+
+void TForm1::httpwwwvantorelcom1Click()
+{
+    openUrl(QUrl(m_config.webAddress()));
+    araedit->selectAll();
+    araedit->setFocus();
+}
+
+QString TForm1::GetDesktop()
+{
+    return dovrek::GetDesktop();
+}
+
+} // namespace dovrek

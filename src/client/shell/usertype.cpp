@@ -1,0 +1,58 @@
+#include "client/shell/usertype.h"
+
+namespace dovrek {
+
+UserTypeAdaptation userTypeAdaptation(int musteriTipi)
+{
+    UserTypeAdaptation a;
+    const auto shown = [&a](UserGrid g, const char *field) {
+        a.columns.push_back({g, QString::fromLatin1(field), true, true});
+    };
+    const auto hidden = [&a](UserGrid g, const char *field) {
+        a.columns.push_back({g, QString::fromLatin1(field), false, false});
+    };
+    switch (musteriTipi) {
+    case 1:
+    case 2:
+        a.musteritusVisible = true;
+        a.raporlarVisible = true;
+        for (UserGrid g : {UserGrid::Stock, UserGrid::Campaign, UserGrid::Basket, UserGrid::NewProducts})
+            shown(g, "KALAN");
+        for (UserGrid g : {UserGrid::Stock, UserGrid::NewProducts, UserGrid::Campaign}) {
+            shown(g, "ALINANSIPARIS");
+            shown(g, "VERILENSIPARIS");
+        }
+        break;
+    case 3:
+        a.raporlarVisible = false;
+        hidden(UserGrid::Basket, "DURUM");
+        break;
+    case 4:
+        a.raporlarVisible = false;
+        a.hideCampaignTab = true;
+        for (UserGrid g : {UserGrid::Stock, UserGrid::NewProducts}) {
+            hidden(g, "K");
+            hidden(g, "KAMPFIYAT");
+        }
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+void applyColumnRules(const std::vector<ColumnRule> &rules, UserGrid grid, std::vector<GridColumn> &columns)
+{
+    for (const ColumnRule &r : rules) {
+        if (r.grid != grid)
+            continue;
+        for (GridColumn &c : columns) {
+            if (c.field.compare(r.field, Qt::CaseInsensitive) == 0) {
+                c.visible = r.visible;
+                c.customizable = r.customizable;
+            }
+        }
+    }
+}
+
+} // namespace dovrek
