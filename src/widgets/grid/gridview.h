@@ -127,7 +127,7 @@ public:
     // Each visible column as wide as its caption and the widest of a bounded sample of rows.
     void bestFit();
     void bestFitColumn(int column);
-    static constexpr int kBestFitSampleRows = 2000;
+    static constexpr int kBestFitSampleRows = 1000;
 
     // --- footer
     void setFooterVisible(bool visible);
