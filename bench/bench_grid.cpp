@@ -288,15 +288,13 @@ BENCHMARK(BM_FilterByValue)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_ExportXlsx(benchmark::State &state)
 {
     Fixture &f = fixture();
-    if (f.grid->rowCount() != kRows) {
-        f.refill(kRows);
-        f.grid->attach();
-    }
+    f.refill(int(state.range(0)));
+    f.grid->attach();
     QTemporaryDir dir;
     for (auto _ : state)
         f.grid->exportToXlsx(dir.filePath(QStringLiteral("stok.xlsx")));
 }
-BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportXlsx)->Arg(2000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The event loop's view of it: a 1 ms heartbeat timer while the user attaches 100,000 rows, sorts
 // twice and pages through the list; max_gap_ms is the longest the loop went without a turn.

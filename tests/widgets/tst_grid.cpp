@@ -105,7 +105,7 @@ QStringList column(const GridView &g, const QString &field)
 void type(QWidget *w, const QString &text)
 {
     for (QChar ch : text) {
-        const int key = ch.unicode() < 0x80 ? QChar(ch).toUpper().unicode() : Qt::Key_unknown;
+        const int key = ch.unicode() < 0x80 ? int(QChar(ch).toUpper().unicode()) : int(Qt::Key_unknown);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
@@ -411,6 +411,35 @@ private slots:
         for (int i = 0; i < clicks; ++i)
             QTest::mouseClick(grid().header()->viewport(), Qt::LeftButton, {}, QPoint(x, 10));
         QCOMPARE(column(grid(), "KOD"), kods);
+    }
+
+    void headerClickDoesNotSortWhenSortingIsOff()
+    {
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView, .sorting = false},
+                                            partColumns());
+        m_grid->setDataset(&m_ds);
+        m_grid->resize(800, 400);
+        grid().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid()));
+        QTest::mouseClick(grid().header()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid().header()->sectionViewportPosition(5) + 10, 10));
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "B200", "C300", "Ç400", "D500", "İ600"}));
+    }
+
+    void bestFitWidensToCaptionAndLongestText()
+    {
+        grid().setColumnVisible(2, false);
+        const int hiddenBefore = grid().columnWidth(2);
+        grid().bestFit();
+        const QFontMetrics fm(GridStyle().cellFont);
+        QFont bold = GridStyle().cellFont;
+        bold.setBold(true);
+        // ADI: the widest description; KOD: its caption is wider than its codes.
+        QVERIFY(grid().columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("BALATA ÖN")));
+        QVERIFY(grid().columnWidth(1) < fm.horizontalAdvance(QStringLiteral("BALATA ÖN")) + 60);
+        QVERIFY(grid().columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Kod")));
+        QVERIFY(grid().columnWidth(5) >= fm.horizontalAdvance(QStringLiteral("1.000.000,00")));
+        QCOMPARE(grid().columnWidth(2), hiddenBefore); // hidden columns keep theirs
     }
 
     void incrementalSearch_data()

@@ -23,6 +23,8 @@ std::optional<bool> GridVisibilityStore::visible(const QString &view, const QStr
 
 bool GridVisibilityStore::setVisible(const QString &view, const QString &column, bool visible)
 {
+    // Another store on the same file may have written since: write onto what is on disk now.
+    m_ini.reload();
     return m_ini.writeBool(view, column, visible);
 }
 
