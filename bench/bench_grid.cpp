@@ -261,6 +261,27 @@ void BM_BestFit(benchmark::State &state)
 }
 BENCHMARK(BM_BestFit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The narrow and the wide layout switch the row height of the whole list.
+void BM_RowHeight(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (f.grid->rowCount() != kRows) {
+        f.refill(kRows);
+        f.grid->attach();
+    }
+    Stall stall;
+    bool tall = false;
+    for (auto _ : state) {
+        tall = !tall;
+        stall.measure([&] {
+            f.grid->setRowHeight(tall ? 100 : 50);
+            f.paint();
+        });
+    }
+    stall.report(state);
+}
+BENCHMARK(BM_RowHeight)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Opening a header filter lists the distinct values; choosing one filters and repaints.
 void BM_FilterByValue(benchmark::State &state)
 {

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -283,6 +284,20 @@ private slots:
         QVERIFY(grid().isColumnVisible(2));
         QVERIFY(!grid().setColumnVisibleByUser(3, false)); // DURUM: not the user's to hide
         QVERIFY(grid().isColumnVisible(3));
+    }
+
+    void headerRightClickOpensTheChooser()
+    {
+        grid().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid()));
+        QWidget *viewport = grid().header()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10), viewport->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(viewport, &event);
+        auto *menu = grid().findChild<QMenu *>(kView + "ColumnChooser");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 5);
+        menu->close();
     }
 
     void chooserNeverHidesTheLastVisibleColumn()
@@ -610,6 +625,28 @@ private slots:
         QVERIFY(grid().updatesEnabled());
         grid().endUpdate(); // one too many does no harm
         QVERIFY(grid().updatesEnabled());
+    }
+
+    void datasetChangedWhileDetachedShowsOnAttach()
+    {
+        Dataset other;
+        TableData t = parts();
+        t.rowCount = 0;
+        for (Column &c : t.columns)
+            c = Column(c.def());
+        other.load(t);
+        grid().detach();
+        grid().detach(); // twice: still one suspension
+        grid().setDataset(&other);
+        QCOMPARE(grid().rowCount(), 0);
+        QVERIFY(!grid().isAttached());
+        QVERIFY(!grid().updatesEnabled());
+        grid().attach();
+        QVERIFY(grid().isAttached());
+        QVERIFY(grid().updatesEnabled());
+        QCOMPARE(grid().model()->dataset(), &other);
+        grid().setDataset(&m_ds);
+        QCOMPARE(grid().rowCount(), 6);
     }
 
     void groupedRowsWithGroupFooters()

@@ -173,7 +173,7 @@ void GridView::configureView()
     });
     connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         const int record = focusedRecord();
-        if (record >= 0 && m_attached && m_dataset)
+        if (record >= 0 && isAttached())
             m_dataset->setRecNo(record); // the dataset's cursor follows the focus, as a data source does
         if (!m_searching)
             m_search.clear();
@@ -236,25 +236,25 @@ void GridView::resizeEvent(QResizeEvent *event)
 void GridView::setDataset(Dataset *ds)
 {
     m_dataset = ds;
-    m_model->setDataset(ds);
-    m_attached = ds != nullptr;
+    if (!m_detached)
+        m_model->setDataset(ds); // while detached, attach() shows it
 }
 
 void GridView::detach()
 {
-    if (!m_attached)
+    if (m_detached)
         return;
+    m_detached = true;
     beginUpdate();
     m_model->setDataset(nullptr);
-    m_attached = false;
 }
 
 void GridView::attach()
 {
-    if (m_attached || !m_dataset)
+    if (!m_detached)
         return;
+    m_detached = false;
     m_model->setDataset(m_dataset);
-    m_attached = true;
     const std::vector<int> rows = recordsInViewOrder();
     if (!rows.empty())
         setFocusedRecord(rows.front());

@@ -81,11 +81,11 @@ public:
     ~GridView() override;
 
     // --- data
-    void setDataset(Dataset *ds); // attaches at once
+    void setDataset(Dataset *ds); // shown at once, or at attach() while detached
     Dataset *dataset() const { return m_dataset; }
     void detach();
     void attach();
-    bool isAttached() const { return m_attached; }
+    bool isAttached() const { return !m_detached && m_dataset; }
     // Repainting suspended until the matching endUpdate; calls nest.
     void beginUpdate();
     void endUpdate();
@@ -203,7 +203,7 @@ private:
     std::vector<bool> m_hidden;   // per column, kept across view rebuilds
     std::vector<int> m_widths;
     Dataset *m_dataset = nullptr;
-    bool m_attached = false;
+    bool m_detached = false;
     int m_updateDepth = 0;
     int m_groupColumn = -1;
     QString m_search;
