@@ -314,6 +314,15 @@ void BM_ExportXlsx(benchmark::State &state)
     QTemporaryDir dir;
     for (auto _ : state)
         f.grid->exportToXlsx(dir.filePath(QStringLiteral("stok.xlsx")));
+    // The background export's share of the UI thread: taking the copy and starting the worker.
+    Stall start;
+    bool done = false;
+    start.measure([&] {
+        f.grid->exportToXlsxInBackground(dir.filePath(QStringLiteral("arka.xlsx")), [&](bool, const QString &) { done = true; });
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    state.counters["background_start_ms"] = benchmark::Counter(start.wall);
 }
 BENCHMARK(BM_ExportXlsx)->Arg(2000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -535,6 +535,30 @@ private slots:
         QCOMPARE(cells.value("E8").toDouble(), 1001389.85);
     }
 
+    void exportInBackgroundWritesTheRowsAsTheyWere()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("arka.xlsx"));
+        bool finished = false, ok = false;
+        grid().exportToXlsxInBackground(file, [&](bool success, const QString &) {
+            finished = true;
+            ok = success;
+        });
+        m_ds.setValueAt(0, 5, 7.0); // a change after the start is not in the file
+        m_ds.emptyDataSet();
+        QTRY_VERIFY(finished);
+        QVERIFY(ok);
+        const auto cells = readSheet(file);
+        QCOMPARE(cells.value("A2"), QStringLiteral("A100"));
+        QCOMPARE(cells.value("E2"), QStringLiteral("1234.5"));
+        QCOMPARE(cells.value("A7"), QStringLiteral("İ600"));
+
+        bool failed = false;
+        grid().exportToXlsxInBackground(QStringLiteral("/nonexistent-dir/x.xlsx"),
+                                        [&](bool success, const QString &error) { failed = !success && !error.isEmpty(); });
+        QTRY_VERIFY(failed);
+    }
+
     void exportToUnwritablePlaceFails()
     {
         QString error;

@@ -1,6 +1,7 @@
 #include "gridview.h"
 
 #include "data/dataset.h"
+#include "platform/async.h"
 #include "widgets/grid/griddelegate.h"
 #include "widgets/grid/gridexport.h"
 #include "widgets/grid/gridfilterpopup.h"
@@ -697,10 +698,10 @@ void GridView::expandAll()
 
 // ---------------------------------------------------------------- export
 
-bool GridView::exportToXlsx(const QString &fileName, QString *error) const
+GridExportData GridView::exportData(const GridModel *model) const
 {
     GridExportData data;
-    data.model = m_model;
+    data.model = model;
     data.columns = visibleColumns();
     for (int c : data.columns)
         data.columnWidths.push_back(columnWidth(c));
@@ -712,7 +713,36 @@ bool GridView::exportToXlsx(const QString &fileName, QString *error) const
         for (size_t g = 0; g < data.groups.size(); ++g)
             data.groupTitles.push_back(m_groups->groupTitle(g));
     }
-    return exportXlsx(data, fileName, error);
+    return data;
+}
+
+bool GridView::exportToXlsx(const QString &fileName, QString *error) const
+{
+    return exportXlsx(exportData(m_model), fileName, error);
+}
+
+void GridView::exportToXlsxInBackground(const QString &fileName, std::function<void(bool, const QString &)> done)
+{
+    // The worker reads a copy of the rows as they are now; the copy shares the columns' values
+    // until the dataset writes, so it costs a pointer per column.
+    struct Job {
+        Dataset copy;
+        GridModel model; // after copy: it stops observing the copy before the copy goes
+        GridExportData data;
+        bool ok = false;
+        QString error;
+    };
+    auto job = std::make_shared<Job>();
+    if (isAttached()) {
+        job->copy.load(m_dataset->table());
+        for (int i = 0; i < m_dataset->fieldCount(); ++i)
+            job->copy.fields(i)->setDisplayFormat(m_dataset->fields(i)->displayFormat());
+    }
+    job->model.setColumns(m_model->columns());
+    job->model.setDataset(&job->copy);
+    job->data = exportData(&job->model);
+    async([job, fileName] { job->ok = exportXlsx(job->data, fileName, &job->error); })
+        ->Await(this, [job, done = std::move(done)] { done(job->ok, job->error); });
 }
 
 // ---------------------------------------------------------------- persistence

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "widgets/grid/gridcolumn.h"
+#include "widgets/grid/gridexport.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -155,6 +157,9 @@ public:
 
     // --- export of all rows, groups expanded
     bool exportToXlsx(const QString &fileName, QString *error = nullptr) const;
+    // The same on a worker, over the rows as they are at the call; done runs on the UI thread.
+    // For long lists: 100,000 rows take seconds to write.
+    void exportToXlsxInBackground(const QString &fileName, std::function<void(bool ok, const QString &error)> done);
 
     // --- the user's column choices, kept between runs
     void setVisibilityStore(std::shared_ptr<GridVisibilityStore> store); // restores at once
@@ -187,6 +192,7 @@ private:
     bool typeSearch(const QString &text);
     bool focusRecord(int datasetRow, int column);
     int bestFitWidth(int column) const;
+    GridExportData exportData(const GridModel *model) const;
     QModelIndex viewIndexOfRecord(int datasetRow, int column) const;
     int recordOfViewIndex(const QModelIndex &index) const;
 
