@@ -101,7 +101,15 @@ GridView::GridView(GridOptions options, std::vector<GridColumn> columns, QWidget
         m_columnObjects.push_back(new GridViewColumn(this, i));
 }
 
-GridView::~GridView() = default;
+GridView::~GridView()
+{
+    // Children would go after this object's members, yet their signals reach these members:
+    // the view first, then each model before the one it stands on.
+    delete m_view;
+    delete m_groups;
+    delete m_proxy;
+    delete m_model;
+}
 
 void GridView::buildView()
 {
