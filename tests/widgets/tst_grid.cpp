@@ -492,12 +492,23 @@ private slots:
         view->setCurrentIndex(grid().proxy()->index(0, 1)); // ADI
         type(view, QStringLiteral("fi"));
         QCOMPARE(focusedKod(grid()), QStringLiteral("D500"));
+        // The typed part of the found text is marked, the rest is not.
+        const QRect cell = view->visualRect(grid().proxy()->index(4, 1));
+        const QFontMetrics fm(GridStyle().cellFont);
+        const auto pixel = [&](int x) {
+            // Just inside the top of the text line, above the capitals.
+            const int y = cell.center().y() - fm.height() / 2 + 1;
+            return QColor(view->viewport()->grab().toImage().pixel(cell.left() + x, y));
+        };
+        QCOMPARE(pixel(4 + fm.horizontalAdvance(QStringLiteral("F")) / 2), GridStyle().searchMark);
+        QVERIFY(pixel(4 + fm.horizontalAdvance(QStringLiteral("FİLTR"))) != GridStyle().searchMark);
         QTest::keyClick(view, Qt::Key_Backspace);
         QCOMPARE(grid().incrementalSearchText(), QStringLiteral("f"));
 
         // DURUM takes no search: typing there searches the first searchable column, KOD.
         view->setCurrentIndex(grid().proxy()->index(0, 3));
         QVERIFY(grid().incrementalSearchText().isEmpty()); // moving the focus ends a search
+        QVERIFY(pixel(4 + fm.horizontalAdvance(QStringLiteral("F")) / 2) != GridStyle().searchMark);
         type(view, QStringLiteral("b"));
         QCOMPARE(focusedKod(grid()), QStringLiteral("B200"));
     }

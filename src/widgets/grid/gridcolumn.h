@@ -68,6 +68,7 @@ struct GridStyle {
     QColor gridLine{210, 225, 242};
     QColor footer{228, 231, 238};
     QColor footerText{0, 0, 0};
+    QColor searchMark{255, 214, 102}; // behind the typed part of an incremental search
     QFont cellFont = defaultCellFont();
     int rowHeight = 50;
     int headerHeight = 40;

@@ -89,6 +89,8 @@ void GridDelegate::paintData(QPainter *p, const QStyleOptionViewItem &opt, const
     const QRect cell = opt.rect;
     const QRect textRect = cell.adjusted(kTextMargin, 1, -kTextMargin, -1);
     const QVariant raw = index.data(GridModel::RawValueRole);
+    if (m_searchLength > 0 && index == m_searchIndex)
+        paintSearchMark(p, textRect, index.data(Qt::DisplayRole).toString(), c);
     p->setPen(textColor);
     switch (c.kind) {
     case CellKind::Text: {
@@ -155,6 +157,25 @@ void GridDelegate::paintData(QPainter *p, const QStyleOptionViewItem &opt, const
         p->drawText(textRect, int(c.alignment), index.data(Qt::DisplayRole).toString());
         break;
     }
+}
+
+void GridDelegate::setSearchMark(const QModelIndex &index, int length)
+{
+    m_searchIndex = index;
+    m_searchLength = length;
+}
+
+void GridDelegate::paintSearchMark(QPainter *p, const QRect &textRect, const QString &text, const GridColumn &c) const
+{
+    // Marks the typed prefix where the text sits on one line; a wrapped text is left unmarked.
+    const QFontMetrics fm = p->fontMetrics();
+    const int width = fm.horizontalAdvance(text);
+    if (width > textRect.width() || c.kind == CellKind::Memo)
+        return;
+    const Qt::Alignment align = c.kind == CellKind::CenteredLabel ? Qt::AlignCenter : c.alignment;
+    const QRect line = QStyle::alignedRect(Qt::LeftToRight, align, QSize(width, fm.height()), textRect);
+    const int prefix = fm.horizontalAdvance(text.left(qMin<qsizetype>(m_searchLength, text.size())));
+    p->fillRect(QRect(line.left(), line.top(), prefix, line.height()), m_style->searchMark);
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

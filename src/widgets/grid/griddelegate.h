@@ -25,6 +25,9 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    // Incremental search: the first length characters of this cell's text are marked.
+    void setSearchMark(const QModelIndex &index, int length);
+
     // The rectangle of a button cell's button inside the cell.
     static QRect buttonRect(const QRect &cell);
 
@@ -35,8 +38,12 @@ private:
     void paintData(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index, const GridColumn &c,
                    const QColor &textColor) const;
 
+    void paintSearchMark(QPainter *p, const QRect &textRect, const QString &text, const GridColumn &c) const;
+
     const GridModel *m_model;
     const GridStyle *m_style;
+    QPersistentModelIndex m_searchIndex;
+    int m_searchLength = 0;
 };
 
 } // namespace dovrek

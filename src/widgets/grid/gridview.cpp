@@ -184,8 +184,10 @@ void GridView::configureView()
         const int record = focusedRecord();
         if (record >= 0 && isAttached())
             m_dataset->setRecNo(record); // the dataset's cursor follows the focus, as a data source does
-        if (!m_searching)
+        if (!m_searching && !m_search.isEmpty()) {
             m_search.clear();
+            showSearchMark();
+        }
         if (auto *table = qobject_cast<QTableView *>(m_view))
             table->verticalHeader()->viewport()->update();
         emit focusedRecordChanged(record);
@@ -575,10 +577,12 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Backspace && !m_search.isEmpty()) {
         m_search.chop(1);
+        showSearchMark();
         return true;
     }
     if (key->key() == Qt::Key_Escape && !m_search.isEmpty()) {
         m_search.clear();
+        showSearchMark();
         return true;
     }
     const QString text = key->text();
@@ -616,7 +620,14 @@ bool GridView::typeSearch(const QString &text)
     focusRecord(rows[size_t(found)], column);
     m_searching = false;
     m_search = wanted;
+    showSearchMark();
     return true;
+}
+
+void GridView::showSearchMark()
+{
+    m_delegate->setSearchMark(m_view->currentIndex(), int(m_search.size()));
+    m_view->viewport()->update();
 }
 
 // ---------------------------------------------------------------- rows

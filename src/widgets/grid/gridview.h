@@ -140,7 +140,6 @@ public:
     GridFilterPopup *showFilterPopup(int column);
     void clearFilters();
     QString incrementalSearchText() const { return m_search; }
-    void clearIncrementalSearch() { m_search.clear(); }
 
     // --- rows
     int rowCount() const; // rows that pass the filters
@@ -190,6 +189,7 @@ private:
     void showHeaderMenu(const QPoint &pos);
     void showRowMenu(const QPoint &pos);
     bool typeSearch(const QString &text);
+    void showSearchMark();
     bool focusRecord(int datasetRow, int column);
     int bestFitWidth(int column) const;
     GridExportData exportData(const GridModel *model) const;
