@@ -8,6 +8,7 @@ packages=(
   libxlsxwriter-dev libjpeg-dev libsqlite3-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  unzip
 )
 missing=()
 for p in "${packages[@]}"; do

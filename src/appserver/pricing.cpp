@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 
@@ -19,17 +20,27 @@ double roundMoney(double value)
 
 QString discountText(const std::array<double, 4> &rates)
 {
-    QStringList parts;
-    for (double r : rates) {
-        const double rounded = std::round(r * 100.0) / 100.0;
-        QString t = QString::number(rounded, 'f', 2);
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-        parts << t.replace(QLatin1Char('.'), QLatin1Char(','));
+    // Every priced row carries one of these; built in a buffer, not through string lists.
+    char buf[128];
+    char *out = buf;
+    for (size_t i = 0; i < rates.size(); ++i) {
+        if (i)
+            *out++ = '+';
+        const double r = std::isfinite(rates[i]) ? std::clamp(rates[i], -1e9, 1e9) : 0.0;
+        const qint64 hundredths = qint64(std::llround(r * 100.0));
+        if (hundredths < 0)
+            *out++ = '-';
+        const qint64 whole = std::abs(hundredths) / 100;
+        const int fraction = int(std::abs(hundredths) % 100);
+        out = std::to_chars(out, buf + sizeof buf, whole).ptr;
+        if (fraction) {
+            *out++ = ',';
+            *out++ = char('0' + fraction / 10);
+            if (fraction % 10)
+                *out++ = char('0' + fraction % 10);
+        }
     }
-    return parts.join(QLatin1Char('+'));
+    return QString::fromLatin1(buf, out - buf);
 }
 
 Price computePrice(const PriceInput &in)
@@ -55,6 +66,23 @@ Price computePrice(const PriceInput &in)
     p.vatInclusive = roundMoney(p.net * (1.0 + clean(in.vatRate, 1000.0) / 100.0));
     p.discountText = discountText(p.rates);
     return p;
+}
+
+LineAmounts lineAmounts(double unitPrice, const std::array<double, 4> &rates, double vatRate, double quantity)
+{
+    const auto clean = [](double v, double hi) { return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0; };
+    const double unit = clean(unitPrice, 1e12);
+    const double qty = clean(quantity, 1e9);
+    double netUnit = unit;
+    for (double r : rates)
+        netUnit *= 1.0 - clean(r, 100.0) / 100.0;
+    LineAmounts a;
+    a.gross = roundMoney(unit * qty);
+    a.netUnit = roundMoney(netUnit);
+    a.net = roundMoney(a.netUnit * qty);
+    a.discount = roundMoney(a.gross - a.net);
+    a.tax = roundMoney(a.net * clean(vatRate, 1000.0) / 100.0);
+    return a;
 }
 
 } // namespace dovrek::server

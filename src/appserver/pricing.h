@@ -30,6 +30,18 @@ struct Price {
 // Rates outside 0..100 and negative prices are clamped; results are rounded to kuruş.
 Price computePrice(const PriceInput &in);
 
+// The amounts of one basket or order line, each rounded to kuruş: gross = unit × quantity,
+// net unit = unit after the rates one after the other, net = net unit × quantity,
+// discount = gross − net, tax = net × VAT rate.
+struct LineAmounts {
+    double gross = 0;    // TUTAR
+    double discount = 0; // INDIRIMTUTAR
+    double netUnit = 0;  // NETBIRIMFIYAT
+    double net = 0;      // NETTUTAR
+    double tax = 0;      // VERGITUTARI
+};
+LineAmounts lineAmounts(double unitPrice, const std::array<double, 4> &rates, double vatRate, double quantity);
+
 // Two decimals, an exact half away from zero (2,125 gives 2,13 although 2.125 is stored a hair low).
 double roundMoney(double value);
 

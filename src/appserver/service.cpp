@@ -68,7 +68,12 @@ std::vector<WireValue> Service::dispatch(const WireRequest &request, const CallC
             QStringLiteral("ENotImplemented"));
     auto db = m_pool.acquire();
     MethodCall call(*db, request, caller, m_options);
-    return (*handler)(call);
+    try {
+        return (*handler)(call);
+    } catch (const RpcError &e) {
+        // The front checks argument types first; this guards callers that come another way.
+        throw MethodError(QStringLiteral("Geçersiz argüman: %1").arg(e.message()));
+    }
 }
 
 Dispatcher Service::dispatcher()

@@ -5,44 +5,59 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace dovrek {
 
 void JsonWriter::string(const QString &s)
 {
-    const QByteArray u = s.toUtf8();
-    m_out.reserve(m_out.size() + u.size() + 2);
-    m_out.append('"');
-    for (const char c : u) {
-        const auto uc = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            m_out.append("\\\"");
-            break;
-        case '\\':
-            m_out.append("\\\\");
-            break;
-        case '\n':
-            m_out.append("\\n");
-            break;
-        case '\r':
-            m_out.append("\\r");
-            break;
-        case '\t':
-            m_out.append("\\t");
-            break;
-        default:
-            if (uc < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                const char esc[] = {'\\', 'u', '0', '0', hex[uc >> 4], hex[uc & 15], 0};
-                m_out.append(esc);
-            } else {
-                m_out.append(c);
+    // Written straight into the output, UTF-16 to UTF-8 with the escapes, sized for the worst
+    // case (six bytes for an escaped control character) and trimmed after: tables carry
+    // thousands of strings, and a per-character append was most of an answer's encoding time.
+    const qsizetype start = m_out.size();
+    m_out.resize(start + 6 * s.size() + 2);
+    char *out = m_out.data() + start;
+    *out++ = '"';
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+    const char16_t *const end = p + s.size();
+    static const char hex[] = "0123456789abcdef";
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            switch (c) {
+            case u'"': *out++ = '\\'; *out++ = '"'; break;
+            case u'\\': *out++ = '\\'; *out++ = '\\'; break;
+            case u'\n': *out++ = '\\'; *out++ = 'n'; break;
+            case u'\r': *out++ = '\\'; *out++ = 'r'; break;
+            case u'\t': *out++ = '\\'; *out++ = 't'; break;
+            default:
+                if (c < 0x20) {
+                    *out++ = '\\'; *out++ = 'u'; *out++ = '0'; *out++ = '0';
+                    *out++ = hex[c >> 4]; *out++ = hex[c & 15];
+                } else {
+                    *out++ = char(c);
+                }
             }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate is not text; it goes as the replacement character, as toUtf8 did.
+            const char32_t u = QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c);
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
         }
     }
-    m_out.append('"');
+    *out++ = '"';
+    m_out.truncate(out - m_out.constData());
 }
 
 void JsonWriter::latin1(const char *s)
@@ -59,7 +74,17 @@ void JsonWriter::number(double v)
         null();
         return;
     }
-    m_out.append(QByteArray::number(v, 'g', QLocale::FloatingPointShortest));
+    // Shortest text that reads back as the same double.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    m_out.append(buf, r.ptr - buf);
+}
+
+void JsonWriter::number(qint64 v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    m_out.append(buf, r.ptr - buf);
 }
 
 void JsonWriter::value(const QJsonValue &v)

@@ -17,7 +17,7 @@ public:
     void raw(char c) { m_out.append(c); }
     void string(const QString &s);
     void latin1(const char *s); // a key or a literal without characters to escape
-    void number(qint64 v) { m_out.append(QByteArray::number(v)); }
+    void number(qint64 v);
     void number(double v);
     void boolean(bool v) { m_out.append(v ? "true" : "false"); }
     void null() { m_out.append("null"); }

@@ -56,7 +56,7 @@ private slots:
 
         // A feature whose method has no handler yet meets the server's own message.
         try {
-            proxy.SepetHepsiniSil(record->copy());
+            proxy.OncekiSiparisler(record->CARINO());
             QFAIL("answered");
         } catch (const ServerError &e) {
             QVERIFY(e.message().contains(QStringLiteral("henüz desteklenmiyor")));

@@ -33,10 +33,20 @@ std::vector<WireValue> stokAraGetirDovrek(MethodCall &call)
     return {WireValue::table(stockRecords(call.db, pricing, parts), WireType::Packet)};
 }
 
+// ResimVer5(stokno, out boy): the part's picture, size 0 and no bytes when it has none.
+std::vector<WireValue> resimVer5(MethodCall &call)
+{
+    auto q = call.db.query("SELECT r.veri FROM stoklar s JOIN resimler r ON r.resimno = s.resimno WHERE s.stokno = ?");
+    q.args(call.int32(0));
+    const QByteArray picture = q.next() ? q.toBlob(0) : QByteArray();
+    return {WireValue::int64(picture.size()), WireValue::stream(picture)};
+}
+
 } // namespace
 
 void addCatalogueMethods(MethodRegistry &registry)
 {
+    registry.add(QStringLiteral("ResimVer5"), resimVer5);
     registry.add(QStringLiteral("StokAraGetirDovrek"), stokAraGetirDovrek);
     registry.add(QStringLiteral("DepartmanlariVer"), departmanlariVer);
 }

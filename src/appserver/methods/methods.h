@@ -8,12 +8,16 @@ class MethodRegistry;
 void addSignInMethods(MethodRegistry &registry);
 void addContentMethods(MethodRegistry &registry);
 void addCatalogueMethods(MethodRegistry &registry);
+void addBasketMethods(MethodRegistry &registry);
+void addOrderMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
     addSignInMethods(registry);
     addContentMethods(registry);
     addCatalogueMethods(registry);
+    addBasketMethods(registry);
+    addOrderMethods(registry);
 }
 
 } // namespace dovrek::server

@@ -582,7 +582,7 @@ private:
         const auto add = [&](int carino, int userNo, bool ticked, bool campaignsAllowed) {
             const PartInfo &p = samplePart();
             const Price price = priceFor(carino, p, campaignsAllowed);
-            q("INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
+            q("INSERT OR IGNORE INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
               "sec, verenid, eklenme_zamani) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .args(carino, p.stokno, p.barkod, p.adi, double(m_rng.range(1, 6)), price.unitPrice, price.rates[0], price.rates[1],
                       price.rates[2], price.rates[3], double(p.kdv), price.campaign, ticked ? 1 : 0, userNo,

@@ -160,17 +160,17 @@ CREATE INDEX stok_barkodlari_stok ON stok_barkodlari (stokno);
 -- The parts search: one trigram index over every code, OE number, barcode and name of a part,
 -- folded (dovrek_arama), kept current by triggers; rowid is the part's stokno.
 CREATE VIRTUAL TABLE stok_ara USING fts5(metin, tokenize = 'trigram', columnsize = 0);
+CREATE VIEW stok_ara_metni (stokno, metin) AS
+    SELECT s.stokno, dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.adi, s.diger_adi, s.oem1, s.oem2, s.oem3,
+        s.oem4, s.oemno, s.barkod_barkodno, (SELECT group_concat(b.barkod, '|') FROM stok_barkodlari b WHERE b.stokno = s.stokno))
+    FROM stoklar s;
 CREATE TRIGGER stoklar_ara_ekle AFTER INSERT ON stoklar BEGIN
-    INSERT INTO stok_ara (rowid, metin) VALUES (new.stokno, dovrek_arama(new.barkod, new.uretici_kodu, new.finish_kod,
-        new.adi, new.diger_adi, new.oem1, new.oem2, new.oem3, new.oem4, new.oemno, new.barkod_barkodno,
-        (SELECT group_concat(barkod, '|') FROM stok_barkodlari WHERE stokno = new.stokno)));
+    INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni WHERE stokno = new.stokno;
 END;
 CREATE TRIGGER stoklar_ara_degistir AFTER UPDATE OF stokno, barkod, uretici_kodu, finish_kod, adi, diger_adi, oem1, oem2,
     oem3, oem4, oemno, barkod_barkodno ON stoklar BEGIN
     DELETE FROM stok_ara WHERE rowid = old.stokno;
-    INSERT INTO stok_ara (rowid, metin) VALUES (new.stokno, dovrek_arama(new.barkod, new.uretici_kodu, new.finish_kod,
-        new.adi, new.diger_adi, new.oem1, new.oem2, new.oem3, new.oem4, new.oemno, new.barkod_barkodno,
-        (SELECT group_concat(barkod, '|') FROM stok_barkodlari WHERE stokno = new.stokno)));
+    INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni WHERE stokno = new.stokno;
 END;
 CREATE TRIGGER stoklar_ara_sil AFTER DELETE ON stoklar BEGIN
     DELETE FROM stok_ara WHERE rowid = old.stokno;
@@ -230,7 +230,8 @@ CREATE TABLE sepet (
     eklenme_zamani TEXT NOT NULL,
     aciklama       TEXT NOT NULL DEFAULT ''
 );
-CREATE INDEX sepet_cari ON sepet (carino);
+-- One line per part and account: adding a part that is already there adds to its quantity.
+CREATE UNIQUE INDEX sepet_cari_stok ON sepet (carino, stokno);
 
 CREATE TABLE teslim_sekilleri (
     teslimno INTEGER PRIMARY KEY,

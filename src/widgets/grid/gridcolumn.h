@@ -68,6 +68,7 @@ struct GridStyle {
     QColor gridLine{210, 225, 242};
     QColor footer{228, 231, 238};
     QColor footerText{0, 0, 0};
+    QColor searchMark{255, 214, 102}; // behind the typed part of an incremental search
     QFont cellFont = defaultCellFont();
     int rowHeight = 50;
     int headerHeight = 40;
@@ -96,9 +97,9 @@ using CellText = std::function<QString(const GridRow &)>;
 
 // One column of a grid. Fields are listed in the order designated initialisers need.
 struct GridColumn {
-    QString field;      // empty for an owner-drawn or unbound column
-    QString caption;
-    QString objectName; // empty: the view's objectName followed by the field
+    QString field{};    // empty for an owner-drawn or unbound column
+    QString caption{};
+    QString objectName{}; // empty: the view's objectName followed by the field
     bool visible = true;
     bool customizable = true; // offered in the column chooser
     int weight = 1;           // share of the width in the weighted width rule
@@ -106,10 +107,10 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment headerAlignment = Qt::AlignCenter;
     CellKind kind = CellKind::Text;
-    std::vector<QPixmap> images; // StatusIcon: by value; PictureFlag and Button: the first
-    QString buttonText;
-    CellPainter paint;  // OwnerDrawn
-    CellText text;      // text of an unbound column for export, best fit and search
+    std::vector<QPixmap> images{}; // StatusIcon: by value; PictureFlag and Button: the first
+    QString buttonText{};
+    CellPainter paint{}; // OwnerDrawn
+    CellText text{};     // text of an unbound column for export, best fit and search
     FooterSummary footer = FooterSummary::None;
     bool incrementalSearch = true;
     bool filterable = true;

@@ -165,10 +165,42 @@ void sortColumn(std::vector<int> &rows, bool descending, const std::vector<uint8
         stableSort(rows, descending, nullsFirst(nulls, less));
 }
 
+// Rows in ascending order of rank, equal ranks in the order given: a counting sort, linear time.
+// Descending reverses the ranks, not the rows, so ties keep the dataset's order both ways. A null
+// text sorts before every text, as nulls do in the other columns.
+void sortByRank(std::vector<int> &rows, bool descending, const std::vector<int> &rank, const std::vector<uint8_t> &nulls)
+{
+    int maxRank = 0;
+    for (int r : rows)
+        maxRank = std::max(maxRank, rank[size_t(r)]);
+    const auto bucket = [&](int r) {
+        const int k = nulls.empty() || !nulls[size_t(r)] ? rank[size_t(r)] + 1 : 0;
+        return descending ? maxRank + 1 - k : k;
+    };
+    std::vector<int> start(size_t(maxRank) + 3, 0);
+    for (int r : rows)
+        ++start[size_t(bucket(r)) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<int> out(rows.size());
+    for (int r : rows)
+        out[size_t(start[size_t(bucket(r))]++)] = r;
+    rows = std::move(out);
+}
+
 // Rows go back to the dataset's order first, so ties keep it.
 void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int> &rows)
 {
-    std::sort(rows.begin(), rows.end());
+    if (grid) {
+        // rows is a subset of the dataset's rows: put back in order in linear time.
+        std::vector<uint8_t> present(size_t(grid->rowCount()), 0);
+        for (int r : rows)
+            present[size_t(r)] = 1;
+        rows.clear();
+        for (size_t r = 0; r < present.size(); ++r)
+            if (present[r])
+                rows.push_back(int(r));
+    }
     if (column < 0 || !grid || column >= grid->columnCount())
         return;
     const Column *col = grid->sourceColumn(column);
@@ -178,7 +210,7 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
         std::vector<QString> texts(size_t(grid->rowCount()));
         for (int r : rows)
             texts[size_t(r)] = grid->displayText(r, column);
-        stableSort(rows, desc, [&texts](int a, int b) { return compareTurkish(texts[size_t(a)], texts[size_t(b)]) < 0; });
+        sortByRank(rows, desc, turkishRanks(texts, rows), {});
         return;
     }
     const std::vector<uint8_t> &nulls = col->nulls();
@@ -186,7 +218,7 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
         [&](const auto &v) {
             using T = typename std::decay_t<decltype(v)>::value_type;
             if constexpr (std::is_same_v<T, QString>)
-                sortColumn(rows, desc, nulls, [&v](int a, int b) { return compareTurkish(v[size_t(a)], v[size_t(b)]) < 0; });
+                sortByRank(rows, desc, turkishRanks(v, rows), nulls);
             else
                 sortColumn(rows, desc, nulls, [&v](int a, int b) { return v[size_t(a)] < v[size_t(b)]; });
         },

@@ -43,6 +43,7 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int sourceRow(int proxyRow) const { return m_rows[size_t(proxyRow)]; }
+    const std::vector<int> &sourceRows() const { return m_rows; } // in view order
     int proxyRow(int sourceRow) const; // -1 when filtered out
 
     // A row passes when, for every filtered column, its value's key is one of the keys.

@@ -1,7 +1,9 @@
 #include "gridtext.h"
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace dovrek {
@@ -63,6 +65,125 @@ int compareTurkish(QStringView a, QStringView b)
             return wa < wb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+namespace {
+
+// The weights renumbered densely from 1, so a text's key is one 16-bit unit per character and
+// 0 ends it. Fewer than 65,535 distinct weights exist, as letters fold onto each other.
+using DenseTable = std::array<uint16_t, 0x10000>;
+
+std::unique_ptr<DenseTable> buildDense()
+{
+    const WeightTable &w = weights();
+    std::vector<uint32_t> distinct(w.begin(), w.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    auto t = std::make_unique<DenseTable>();
+    for (uint32_t c = 0; c < 0x10000; ++c)
+        (*t)[c] = uint16_t(1 + (std::lower_bound(distinct.begin(), distinct.end(), w[c]) - distinct.begin()));
+    return t;
+}
+
+const DenseTable &dense()
+{
+    static const std::unique_ptr<DenseTable> table = buildDense();
+    return *table;
+}
+
+// Multikey quicksort (Bentley and Sedgewick): partitions on one character at a time, so a long
+// prefix that many texts share is read once per text, not once per comparison.
+struct KeySorter {
+    const std::vector<uint16_t> &keys;
+    const std::vector<size_t> &start; // by item
+
+    uint16_t at(int item, size_t depth) const { return keys[start[size_t(item)] + depth]; }
+
+    bool lessFrom(int a, int b, size_t depth) const
+    {
+        for (;; ++depth) {
+            const uint16_t x = at(a, depth), y = at(b, depth);
+            if (x != y)
+                return x < y;
+            if (x == 0)
+                return false;
+        }
+    }
+
+    void sort(int *a, int n, size_t depth) const
+    {
+        while (n > 1) {
+            if (n < 12) {
+                for (int i = 1; i < n; ++i)
+                    for (int j = i; j > 0 && lessFrom(a[j], a[j - 1], depth); --j)
+                        std::swap(a[j], a[j - 1]);
+                return;
+            }
+            const uint16_t x = at(a[0], depth), y = at(a[n / 2], depth), z = at(a[n - 1], depth);
+            const uint16_t pivot = std::max(std::min(x, y), std::min(std::max(x, y), z)); // median of three
+            int lt = 0, i = 0, gt = n - 1;
+            while (i <= gt) {
+                const uint16_t c = at(a[i], depth);
+                if (c < pivot)
+                    std::swap(a[lt++], a[i++]);
+                else if (c > pivot)
+                    std::swap(a[i], a[gt--]);
+                else
+                    ++i;
+            }
+            sort(a, lt, depth);
+            sort(a + gt + 1, n - gt - 1, depth);
+            if (pivot == 0)
+                return; // the equal part ended together: equal keys
+            a += lt;
+            n = gt + 1 - lt;
+            ++depth;
+        }
+    }
+};
+
+} // namespace
+
+std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vector<int> &rows)
+{
+    const DenseTable &d = dense();
+    // The keys of all texts, one after the other, each ended by 0. Kept between sorts on the UI
+    // thread: fresh pages for a 100,000-row key buffer cost as much as the sort.
+    thread_local std::vector<uint16_t> keys;
+    std::vector<size_t> start(rows.size() + 1);
+    size_t total = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        start[i] = total;
+        total += size_t(texts[size_t(rows[i])].size()) + 1;
+    }
+    start[rows.size()] = total;
+    keys.resize(total);
+    uint16_t *out = keys.data();
+    for (int row : rows) {
+        for (QChar ch : texts[size_t(row)])
+            *out++ = d[ch.unicode()];
+        *out++ = 0;
+    }
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const KeySorter sorter{keys, start};
+    sorter.sort(order.data(), int(order.size()), 0);
+
+    // Neighbours in order differ or are equal; equal keys have equal lengths and bytes.
+    const auto sameKey = [&](int a, int b) {
+        const size_t n = start[size_t(a) + 1] - start[size_t(a)];
+        return n == start[size_t(b) + 1] - start[size_t(b)]
+            && std::memcmp(&keys[start[size_t(a)]], &keys[start[size_t(b)]], n * sizeof(uint16_t)) == 0;
+    };
+    std::vector<int> rank(texts.size(), 0);
+    int r = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !sameKey(order[i - 1], order[i]))
+            ++r;
+        rank[size_t(rows[size_t(order[i])])] = r;
+    }
+    return rank;
 }
 
 bool startsWithTurkish(QStringView text, QStringView prefix)

@@ -1,0 +1,130 @@
+// The parts search as the server answers it: matched, priced for an account and encoded, on a
+// generated catalogue (DOVREK_BENCH_PARTS parts, default 1,000,000; the database is generated once
+// and kept in DOVREK_BENCH_DB, default /tmp/dovrek-bench-<parts>.db). Reports median and 95th
+// percentile per fragment kind.
+#include "appserver/methods/stockrecords.h"
+#include "appserver/methods/stocksearch.h"
+#include "appserver/service.h"
+#include "appserver/storage/db.h"
+#include "appserver/storage/demodata.h"
+#include "appserver/storage/schema.h"
+#include "wire/codec.h"
+#include "wire/records.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace dovrek;
+using namespace dovrek::server;
+
+namespace {
+
+QString databasePath()
+{
+    const int parts = qEnvironmentVariableIntValue("DOVREK_BENCH_PARTS") > 0 ? qEnvironmentVariableIntValue("DOVREK_BENCH_PARTS") : 1000000;
+    const QString path = qEnvironmentVariable("DOVREK_BENCH_DB", QStringLiteral("/tmp/dovrek-bench-%1.db").arg(parts));
+    if (!QFile::exists(path)) {
+        // Generated aside and renamed when complete, so an interrupted run leaves nothing half-made.
+        const QString partial = path + QStringLiteral(".partial");
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(partial + QLatin1String(suffix));
+        QElapsedTimer t;
+        t.start();
+        {
+            Db db(partial);
+            ensureSchema(db);
+            DemoOptions o;
+            o.parts = parts;
+            generateDemoData(db, o);
+            db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        QFile::rename(partial, path);
+        fprintf(stderr, "generated %d parts in %lld ms into %s\n", parts, qint64(t.elapsed()), qPrintable(path));
+    }
+    return path;
+}
+
+Service &service()
+{
+    static Service s(databasePath(), ServiceOptions{});
+    return s;
+}
+
+// Fragments a counter types: rare ones hit a handful of parts, common ones hit the row cap.
+const std::vector<std::pair<const char *, std::vector<QString>>> kFragments = {
+    {"rare code", {"04E115", "52A912", "1K0698", "98055", "31F823"}},
+    {"exact code", {"52A-912-437", "31F-823-733", "28F-283-444"}},
+    {"common word", {"FİLTRE", "BALATA", "AMORTİSÖR", "RULMAN", "CONTA"}},
+    {"two words", {"FREN BALATA", "YAĞ FİLTRESİ", "ÖN AMORTİSÖR", "GOLF FİLTRE"}},
+    {"no match", {"QQQZZZ", "XYZXYZ"}},
+};
+
+void BM_StockSearch(benchmark::State &state)
+{
+    const auto &[kind, texts] = kFragments[size_t(state.range(0))];
+    state.SetLabel(kind);
+    TSonucBilgisi record;
+    record.setCARINO(1001);
+    record.setMusteriTipi(3);
+    std::vector<double> ms;
+    size_t rows = 0, bytes = 0, i = 0;
+    for (auto _ : state) {
+        const QString &text = texts[i++ % texts.size()];
+        QElapsedTimer t;
+        t.start();
+        const auto answer = service().dispatch(
+            WireRequest{QStringLiteral("TServerMethods1.StokAraGetirDovrek"), {WireValue::string(text), WireValue::object(record.toWire())}},
+            CallContext{});
+        const QByteArray body = encodeResponse(answer);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        rows += size_t(answer.at(0).toTable()->rowCount);
+        bytes += size_t(body.size());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    state.counters["rows"] = double(rows) / double(ms.size());
+    state.counters["kB"] = double(bytes) / double(ms.size()) / 1024.0;
+}
+BENCHMARK(BM_StockSearch)->DenseRange(0, int(kFragments.size()) - 1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The three phases of one common-word answer apart: matching, pricing, encoding.
+void BM_SearchPhases(benchmark::State &state)
+{
+    Db db(databasePath());
+    const auto pricing = AccountPricing::load(db, 1001, 3);
+    const auto ids = findParts(db, QStringLiteral("FİLTRE"));
+    const auto table = stockRecords(db, pricing, ids);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(findParts(db, QStringLiteral("FİLTRE")));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(stockRecords(db, pricing, ids));
+            break;
+        default:
+            benchmark::DoNotOptimize(encodeResponse({WireValue::table(table, WireType::Packet)}));
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "match" : state.range(0) == 1 ? "price" : "encode");
+    state.counters["rows"] = double(ids.size());
+}
+BENCHMARK(BM_SearchPhases)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    service(); // generate or open before anything is timed
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace dovrek {
+
+class Dataset;
+class TMoneyEdit;
+class TPictureBox;
+
+// "Sepete Ekle": a part's picture, codes and prices, a quantity and the line total with VAT.
+// Used for the stock, new and campaign lists and for changing a basket line.
+class Tstokayarinti : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit Tstokayarinti(QWidget *parent = nullptr);
+
+    TPictureBox *Image1;
+    QLabel *barkod, *adi, *finishkod, *marka, *model;
+    QSpinBox *adet;
+    QLabel *Label2, *indirimoran;
+    TMoneyEdit *birimfiyat, *indtutar, *kdvdahiltutar, *geneltutar;
+    QPushButton *ParcaliTus1, *ParcaliTus2;
+
+    // The VAT-inclusive unit price the total starts from when the dialog is shown.
+    double kdvlifiyat = 0;
+
+    static constexpr int kMinAdet = 1;
+    static constexpr int kMaxAdet = 10000;
+
+    void KdvliYaz();    // total := quantity × kdvlifiyat, rounded
+    void GenelHesapla(); // total := quantity × the VAT-inclusive box, rounded
+
+    // The confirmed quantity; nullopt while the box holds no number.
+    std::optional<int> quantity() const;
+    void setUnitPriceEditable(bool editable);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void confirm();
+};
+
+// Fills the dialog from the current record of a stock list: codes, picture left as it is, and
+// the prices of a normal (K = 0) or campaign (K > 0) part; any other K fills no price.
+// Salespeople (user types 1 and 2) may type in the unit price box.
+void fillFromStockRecord(Tstokayarinti &dialog, Dataset &record, int musteriTipi);
+
+} // namespace dovrek

@@ -1,0 +1,153 @@
+#include "gridheader.h"
+
+#include "widgets/grid/gridcolumn.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace dovrek {
+
+GridHeader::GridHeader(const GridStyle *style, Hooks hooks, QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+    , m_style(style)
+    , m_hooks(std::move(hooks))
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setHighlightSections(false);
+    setMinimumSectionSize(0); // a column of weight 0 may really be 0 wide
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(m_style->headerHeight);
+    return s;
+}
+
+QRect GridHeader::filterButtonRect(int logicalIndex) const
+{
+    if (!m_hooks.filterable || !m_hooks.filterable(logicalIndex) || isSectionHidden(logicalIndex))
+        return {};
+    const int size = sectionSize(logicalIndex);
+    if (size < kFilterButtonWidth + 4)
+        return {};
+    const int x = sectionViewportPosition(logicalIndex) + size - kFilterButtonWidth - 2;
+    return QRect(x, (height() - 18) / 2, kFilterButtonWidth, 18);
+}
+
+int GridHeader::filterButtonAt(const QPoint &pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    return logical >= 0 && filterButtonRect(logical).contains(pos) ? logical : -1;
+}
+
+void GridHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    p->save();
+    p->fillRect(rect, m_style->header);
+    p->setPen(m_style->header.lighter(150));
+    p->drawLine(rect.topRight(), rect.bottomRight());
+
+    QRect textRect = rect.adjusted(4, 2, -4, -2);
+    const QRect button = filterButtonRect(logicalIndex).translated(-sectionViewportPosition(logicalIndex) + rect.left(), 0);
+    if (button.isValid())
+        textRect.setRight(button.left() - 2);
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+        // A small triangle under the caption: up for ascending, down for descending.
+        const bool up = sortIndicatorOrder() == Qt::AscendingOrder;
+        const QPointF c(rect.center().x(), rect.bottom() - 5);
+        const QPolygonF tri = up ? QPolygonF{c + QPointF(-4, 2), c + QPointF(4, 2), c + QPointF(0, -2)}
+                                 : QPolygonF{c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 2)};
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(m_style->headerText);
+        p->drawPolygon(tri);
+        textRect.setBottom(textRect.bottom() - 6);
+    }
+
+    QFont f = m_style->cellFont;
+    f.setBold(m_style->headerBold);
+    p->setFont(f);
+    p->setPen(m_style->headerText);
+    const QVariant align = model() ? model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
+    const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignCenter)) | Qt::TextWordWrap;
+    const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    p->drawText(textRect, flags, caption);
+
+    if (button.isValid()) {
+        const bool on = m_hooks.filtered && m_hooks.filtered(logicalIndex);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(on ? QColor(255, 214, 102) : m_style->headerText);
+        // A funnel; filled yellow while the column is filtered.
+        const QPointF o = button.topLeft() + QPointF(3, 5);
+        p->drawPolygon(QPolygonF{o, o + QPointF(10, 0), o + QPointF(6, 5), o + QPointF(6, 9), o + QPointF(4, 8),
+                                 o + QPointF(4, 5)});
+    }
+    p->restore();
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    const int logical = event->button() == Qt::LeftButton ? filterButtonAt(event->position().toPoint()) : -1;
+    m_pressOnButton = logical >= 0;
+    if (m_pressOnButton) {
+        emit filterButtonClicked(logical);
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressOnButton) {
+        m_pressOnButton = false;
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (filterButtonAt(event->position().toPoint()) >= 0)
+        return;
+    QHeaderView::mouseDoubleClickEvent(event);
+}
+
+GridIndicator::GridIndicator(const GridStyle *style, QWidget *parent)
+    : QHeaderView(Qt::Vertical, parent)
+    , m_style(style)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+    setDefaultSectionSize(style->rowHeight);
+    setMinimumSectionSize(1);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+}
+
+QSize GridIndicator::sizeHint() const
+{
+    return QSize(m_style->indicatorWidth, QHeaderView::sizeHint().height());
+}
+
+void GridIndicator::paintSection(QPainter *p, const QRect &rect, int logicalIndex) const
+{
+    p->fillRect(rect, m_style->indicator);
+    const auto *view = qobject_cast<const QAbstractItemView *>(parentWidget());
+    if (view && view->currentIndex().isValid() && view->currentIndex().row() == logicalIndex) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(Qt::white);
+        const QPointF c = QRectF(rect).center();
+        p->drawPolygon(QPolygonF{c + QPointF(-2.5, -4), c + QPointF(2.5, 0), c + QPointF(-2.5, 4)});
+        p->restore();
+    }
+}
+
+} // namespace dovrek

@@ -1,0 +1,120 @@
+#pragma once
+
+// A small hand-made business for the server tests: two accounts, one salesperson, parts with
+// makes and groups, discount rates, a campaign, a basket, an order with partial deliveries,
+// shipping choices and content, so every answer can be checked against the rows that make it.
+
+#include "appserver/service.h"
+#include "appserver/storage/db.h"
+#include "appserver/storage/demodata.h"
+#include "appserver/storage/schema.h"
+#include "wire/records.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace dovrek::test {
+
+using namespace dovrek::server;
+
+
+// A small hand-made business: two accounts, one salesperson, known basket, orders and content,
+// so every count a method answers can be checked against the rows that make it.
+inline const char *kFixture = R"SQL(
+INSERT INTO ayarlar VALUES ('istemci_surumu', '7'), ('kayan_yazi', '<b>Duyuru</b> metni');
+INSERT INTO departmanlar (departmanno, adi, sira) VALUES (1, 'İZMİR', 2), (2, 'MERKEZ', 1), (3, 'ANKARA', 2);
+INSERT INTO saticilar (saticino, adi, telefon, mail) VALUES (7, 'AYŞE KAYA', '0533', 'ayse@ornek.com');
+INSERT INTO cariler (carino, carikod, adi, saticino, aktif) VALUES
+    (10, 'C10', 'ÖRNEK OTO', 7, 1), (11, 'C11', 'PASİF OTO', 7, 0);
+INSERT INTO kullanicilar (kullanicino, adi, sifre, musteritipi, carino, saticino, mail, aktif) VALUES
+    (1, 'BAYI', 'SIFRE', 3, 10, NULL, 'bayi@ornek.com', 1),
+    (2, 'SATICI', 'S1', 1, NULL, 7, 's@ornek.com', 1),
+    (3, 'ESKI', 'E1', 3, 10, NULL, '', 0),
+    (4, 'KAPALI', 'K1', 4, 11, NULL, '', 1);
+INSERT INTO is_istasyonlari VALUES ('WS-BAYI', 1, '2026-01-01', 'test'), ('WS-SATICI', 2, '2026-01-01', 'test'),
+    ('WS-ESKI', 3, '2026-01-01', 'test'), ('WS-KAPALI', 4, '2026-01-01', 'test');
+INSERT INTO stoklar (stokno, barkod, adi, liste_fiyati, yeni, eklenme_tarihi, aktif) VALUES
+    (1, 'A1', 'FREN BALATASI', 100, 1, '2026-01-01', 1),
+    (2, 'A2', 'YAĞ FİLTRESİ', 50, 1, '2026-01-01', 0),
+    (3, 'A3', 'HAVA FİLTRESİ', 70, 0, '2026-01-01', 1);
+INSERT INTO sepet (carino, stokno, miktar, eklenme_zamani) VALUES (10, 1, 2, 'x'), (10, 3, 1, 'x'), (11, 1, 5, 'x');
+INSERT INTO kampanyalar (kampanyano, adi, baslangic, bitis, aktif) VALUES
+    (1, 'AÇIK', '2000-01-01', '2999-12-31', 1), (2, 'BİTMİŞ', '2000-01-01', '2000-12-31', 1);
+INSERT INTO kampanya_fiyatlari VALUES (1, 1, 90), (1, 3, 60), (2, 3, 55);
+INSERT INTO duyurular (baslik, arama, aktif) VALUES ('A', '', 1), ('B', '', 1), ('C', '', 0);
+INSERT INTO acilis_reklamlari (baslik, arama, aktif) VALUES ('R1', '', 1), ('R2', '', 0);
+INSERT INTO markalar (markano, adi) VALUES (1, 'VOLKSWAGEN'), (2, 'FIAT');
+INSERT INTO anagruplar (grupno, adi) VALUES (3, 'FİLTRE'), (4, 'FREN');
+INSERT INTO stoklar (stokno, barkod, oem1, adi, markano, anagrupno, kdv, liste_fiyati, eklenme_tarihi, aktif) VALUES
+    (10, '04E-115-561', '1K0 698 151', 'ÖN FREN BALATASI GOLF', 1, 4, 20, 1000, '2026-01-01', 1),
+    (11, '04E115999', '', 'YAĞ FİLTRESİ GOLF', 1, 3, 20, 200, '2026-01-01', 1),
+    (12, 'X-9', '', 'YAĞ FİLTRESİ PALIO', 2, 3, 10, 100, '2026-01-01', 1),
+    (13, 'Z-1', '', 'YAĞ FİLTRESİ ESKİ', 2, 3, 20, 100, '2026-01-01', 0),
+    (15, '115-561', '', 'TAKOZ', 2, 4, 20, 10, '2026-01-01', 1);
+INSERT INTO kampanya_fiyatlari VALUES (1, 12, 80);
+INSERT INTO cari_iskontolari (carino, markano, anagrupno, ind1, ind2, ind3, ind4) VALUES
+    (10, 0, 0, 10, 0, 0, 0), (10, 1, 0, 15, 5, 0, 0), (10, 0, 3, 20, 0, 0, 0), (10, 1, 3, 25, 5, 2.5, 0);
+INSERT INTO teslim_sekilleri (teslimno, adi, sira) VALUES (1, 'MAĞAZADAN TESLİM', 1), (2, 'ADRESE TESLİM', 2);
+INSERT INTO gonderim_secenekleri (secenekno, adi, sira) VALUES (1, 'KARGO', 1), (2, 'AMBAR', 2);
+INSERT INTO kargo_firmalari (firmano, secenekno, adi, uyari, sira) VALUES
+    (1, 1, 'HIZLI KARGO', 'Saat 16:00''ya kadar', 2), (2, 1, 'ANADOLU KARGO', '', 1), (3, 2, 'DOĞU AMBARI', 'Pazartesi çıkar', 1);
+INSERT INTO resimler (resimno, veri) VALUES (1, X'FFD8FFE000104A464946');
+UPDATE stoklar SET resimno = 1 WHERE stokno = 10;
+INSERT INTO bannerlar (yer, resim, aktif) VALUES (1, X'47494638396101', 1), (3, X'424D00', 0);
+)SQL";
+
+inline const char *kOrders = R"SQL(
+INSERT INTO siparisler (siparisno, carino, tarih) VALUES (1, 10, '2026-01-02');
+INSERT INTO siparis_satirlari (siparisno, stokno, miktar, teslim_miktari, iptal_miktari) VALUES
+    (1, 1, 4, 1.5, 0), (1, 3, 2, 2, 0), (1, 3, 3, 0, 1);
+)SQL";
+
+struct BusinessFixture {
+    QTemporaryDir dir;
+    QString path = dir.filePath("test.db");
+    std::unique_ptr<Service> service;
+
+    explicit BusinessFixture(ServiceOptions options = {}, bool demo = false)
+    {
+        Db db(path);
+        ensureSchema(db);
+        if (demo) {
+            DemoOptions d;
+            d.parts = 200;
+            generateDemoData(db, d);
+        } else {
+            db.execScript(kFixture);
+            db.execScript(kOrders);
+        }
+        service = std::make_unique<Service>(path, options);
+    }
+
+    std::vector<WireValue> call(const QString &method, std::vector<WireValue> params = {})
+    {
+        return service->dispatch(WireRequest{QStringLiteral("TServerMethods1.") + method, std::move(params)}, CallContext{});
+    }
+
+    std::unique_ptr<TSonucBilgisi> signIn(const QString &workstation)
+    {
+        const auto answer = call(QStringLiteral("BuyukGetir"), {WireValue::string(workstation)});
+        return TSonucBilgisi::fromWire(*answer.at(0).toObject());
+    }
+
+    // The row BalonGetir answers for an account of a user type.
+    std::vector<double> badges(int carino, int type)
+    {
+        TSonucBilgisi record;
+        record.setCARINO(carino);
+        record.setMusteriTipi(type);
+        const auto table = call(QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
+        std::vector<double> row;
+        if (table->rowCount == 1)
+            for (const Column &c : table->columns)
+                row.push_back(c.doubleAt(0));
+        return row;
+    }
+};
+
+
+} // namespace dovrek::test

@@ -1,0 +1,219 @@
+#include "client/product/stokayarinti.h"
+#include "data/dataset.h"
+#include "data/hextext.h"
+#include "data/money.h"
+#include "platform/testing/messagerecorder.h"
+#include "widgets/moneyedit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace dovrek;
+
+namespace {
+
+// One stock record with the fields the dialog reads.
+void loadRecord(Dataset &ds, const QVariant &k, double fiyat, double net, double kdvDahil, const QString &discount)
+{
+    TableData t;
+    const auto add = [&](const char *name, FieldType type, const QVariant &v) {
+        Column c(FieldDef{QLatin1String(name), type});
+        c.appendNull();
+        c.setVariant(0, v);
+        t.columns.push_back(c);
+    };
+    add("STOK_STOKNO", FieldType::Int32, 7);
+    add("BARKOD", FieldType::String, "04E-115-561");
+    add("ADI", FieldType::String, "ÖN FREN BALATASI GOLF");
+    add("MARKA", FieldType::String, "VOLKSWAGEN");
+    add("FINISHKOD", FieldType::String, "F-77");
+    add("MODEL", FieldType::String, "GOLF VII");
+    add("FIYAT", FieldType::Double, fiyat);
+    add("NETFIYAT", FieldType::Double, net);
+    add("KDVDAHIL", FieldType::Double, kdvDahil);
+    add("INDIRIMYAZI", FieldType::String, discount);
+    add("K", FieldType::Int32, k);
+    t.rowCount = 1;
+    ds.load(t);
+    ParaDuzenle(ds);
+    ds.first();
+}
+
+void pressEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+} // namespace
+
+class TestProductDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+
+    void fillsByKindOfItem_data()
+    {
+        QTest::addColumn<QVariant>("k");
+        QTest::addColumn<QString>("priceCaption");
+        QTest::addColumn<QString>("discountCaption");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("normal item") << QVariant(0) << "Fiyat:" << "İndirim: %10+5+0+0" << "1.250,00" << "1.068,75";
+        QTest::newRow("campaign item") << QVariant(1) << "Kampanyalı Fiyat:" << "Kampanyalı 10+5+0+0" << "1.250,00" << "1.068,75";
+        QTest::newRow("negative K fills no price") << QVariant(-1) << "Fiyat:" << "İndirim:" << "0,00" << "0,00";
+        QTest::newRow("empty K fills no price") << QVariant() << "Fiyat:" << "İndirim:" << "0,00" << "0,00";
+    }
+    void fillsByKindOfItem()
+    {
+        QFETCH(QVariant, k);
+        QFETCH(QString, priceCaption);
+        QFETCH(QString, discountCaption);
+        QFETCH(QString, unit);
+        QFETCH(QString, net);
+        Dataset stok;
+        loadRecord(stok, k, 1250, 1068.75, 1282.5, "10+5+0+0");
+        Tstokayarinti d;
+        fillFromStockRecord(d, stok, 3);
+        QCOMPARE(d.barkod->text(), QString("04E-115-561"));
+        QCOMPARE(d.adi->text(), QString("ÖN FREN BALATASI GOLF"));
+        QCOMPARE(d.model->text(), QString("GOLF VII"));
+        QCOMPARE(d.Label2->text(), priceCaption);
+        QCOMPARE(d.indirimoran->text(), discountCaption);
+        QCOMPARE(d.birimfiyat->text(), unit);
+        QCOMPARE(d.indtutar->text(), net);
+        QCOMPARE(d.adet->value(), 1);
+    }
+
+    void totalIsRoundedAwayFromZeroAtTheHalf_data()
+    {
+        QTest::addColumn<double>("kdvDahil");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("2,125 once") << 2.125 << 1 << "2,13" << "2,13";
+        QTest::newRow("12,5 four times") << 12.5 << 4 << "12,50" << "50,00";
+        QTest::newRow("grouped thousands") << 1282.5 << 10 << "1.282,50" << "12.825,00";
+    }
+    void totalIsRoundedAwayFromZeroAtTheHalf()
+    {
+        QFETCH(double, kdvDahil);
+        QFETCH(int, quantity);
+        QFETCH(QString, shown);
+        QFETCH(QString, total);
+        Dataset stok;
+        loadRecord(stok, 0, 1, 1, kdvDahil, "0+0+0+0");
+        Tstokayarinti d;
+        fillFromStockRecord(d, stok, 3);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.geneltutar->text(), shown); // one piece, when the dialog appears
+        d.adet->setValue(quantity); // the spin buttons recompute at once
+        QCOMPARE(d.geneltutar->text(), total);
+    }
+
+    void enterInTheQuantityConfirmsAndClamps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("in range") << "25" << 25;
+        QTest::newRow("above the range") << "99999" << 10000;
+        QTest::newRow("zero") << "0" << 1;
+    }
+    void enterInTheQuantityConfirmsAndClamps()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, kept);
+        Tstokayarinti d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QLineEdit *edit = d.adet->findChild<QLineEdit *>();
+        edit->setText(typed); // as typed, before the spin box interprets it
+        pressEnter(d.adet);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.adet->value(), kept);
+    }
+
+    void emptyQuantityIsToldAndTheDialogStays()
+    {
+        testing::MessageRecorder messages;
+        Tstokayarinti d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.adet->findChild<QLineEdit *>()->clear();
+        d.ParcaliTus1->click();
+        QVERIFY(d.isVisible());
+        QCOMPARE(messages.texts(), QStringList{"Lütfen geçerli bir adet giriniz !"});
+    }
+
+    void enterInThePriceBoxDoesNothing()
+    {
+        Tstokayarinti d;
+        d.setUnitPriceEditable(true);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        pressEnter(d.birimfiyat);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
+    void cancelRejects()
+    {
+        Tstokayarinti d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ParcaliTus2->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.isVisible());
+    }
+
+    void unitPriceEditableForSalespeopleOnly_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("salesperson") << 1 << true;
+        QTest::newRow("salesperson with price rights") << 2 << true;
+        QTest::newRow("customer") << 3 << false;
+        QTest::newRow("customer without campaigns") << 4 << false;
+    }
+    void unitPriceEditableForSalespeopleOnly()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, editable);
+        Dataset stok;
+        loadRecord(stok, 0, 10, 9, 10.8, "10+0+0+0");
+        Tstokayarinti d;
+        fillFromStockRecord(d, stok, type);
+        QCOMPARE(!d.birimfiyat->isReadOnly(), editable);
+        QVERIFY(d.kdvdahiltutar->isReadOnly());
+    }
+
+    void hexadecimalPictureText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("FFD8") << "FFD8" << QByteArray("\xFF\xD8", 2);
+        QTest::newRow("lower case") << "0a" << QByteArray("\x0A", 1);
+        QTest::newRow("odd length") << "ABC" << QByteArray("\xAB\x0C", 2);
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+    void hexadecimalPictureText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(ResimVer1(text), bytes);
+    }
+
+    void nonHexadecimalPairRaisesAConversionError()
+    {
+        try {
+            ResimVer1(QStringLiteral("FFZ1"));
+            QFAIL("converted");
+        } catch (const ConvertError &e) {
+            QVERIFY(e.message().contains("Z1"));
+        }
+    }
+};
+
+QTEST_MAIN(TestProductDialog)
+#include "tst_product_dialog.moc"
