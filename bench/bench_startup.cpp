@@ -3,8 +3,8 @@
 // demo data, then runs itself as the client several times and times each child from its start.
 //
 //   build/bench/bench_startup [runs]        (offscreen unless a display is set)
-//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_startup --screenshot docs/screenshots/main-window.png \
-//       docs/screenshots/sign-in.png        (one start, pictures of the sign-in and the window)
+//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_startup --screenshot MAIN.png SIGNIN.png
+//                                           (one start, pictures of the window and the sign-in)
 
 #include "client/config.h"
 #include "client/shell/startup.h"
