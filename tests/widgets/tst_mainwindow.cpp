@@ -1,6 +1,7 @@
 #include "fakeserver.h"
 #include "ipservice.h"
 
+#include "client/shell/startup.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "platform/async.h"
@@ -234,6 +235,18 @@ private slots:
         identity.reset();
         ip.reset();
         server.reset();
+    }
+
+    void visualStyle()
+    {
+        QVERIFY(applyVisualStyle("Sapphire Kamri"));
+        const QString sheet = qApp->styleSheet();
+        QVERIFY(sheet.contains(QStringLiteral("QTabBar::tab")));
+        // A style that is not among the resources leaves the look as it was.
+        QTest::ignoreMessage(QtWarningMsg, "Visual style \"Yok Boyle Bir Stil\" not found; the default look stays.");
+        QVERIFY(!applyVisualStyle("Yok Boyle Bir Stil"));
+        QCOMPARE(qApp->styleSheet(), sheet);
+        qApp->setStyleSheet(QString());
     }
 
     void controlsAndTheirSettings()
