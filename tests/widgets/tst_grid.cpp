@@ -7,6 +7,7 @@
 #include "widgets/grid/gridicons.h"
 #include "widgets/grid/gridmodel.h"
 #include "widgets/grid/gridproxymodel.h"
+#include "widgets/grid/gridtext.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/grid/gridvisibilitystore.h"
 
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -27,6 +29,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <numeric>
 
 using namespace dovrek;
 
@@ -455,6 +458,63 @@ private slots:
         QVERIFY(grid().columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Kod")));
         QVERIFY(grid().columnWidth(5) >= fm.horizontalAdvance(QStringLiteral("1.000.000,00")));
         QCOMPARE(grid().columnWidth(2), hiddenBefore); // hidden columns keep theirs
+    }
+
+    void sortMatchesTurkishOrder_data()
+    {
+        QTest::addColumn<QString>("alphabet");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<bool>("descending");
+        // Short texts over few letters: many equal texts and texts equal but for case.
+        QTest::newRow("few letters, ascending") << "aAbBçÇıIiİ" << 3 << false;
+        QTest::newRow("few letters, descending") << "aAbBçÇıIiİ" << 3 << true;
+        // Long texts with a shared prefix, as descriptions have.
+        QTest::newRow("shared prefix") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << false;
+        QTest::newRow("shared prefix, descending") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << true;
+    }
+
+    // Against the plain comparison: stable, Turkish order, nulls first ascending and last descending.
+    void sortMatchesTurkishOrder()
+    {
+        QFETCH(QString, alphabet);
+        QFETCH(int, maxLength);
+        QFETCH(bool, descending);
+        QRandomGenerator random(4711);
+        TableData t;
+        t.columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
+        const int n = 3000;
+        std::vector<QString> texts;
+        for (int i = 0; i < n; ++i) {
+            QString text = maxLength > 20 ? QStringLiteral("ÖN FREN BALATASI ") : QString();
+            const int length = int(random.bounded(maxLength + 1));
+            for (int k = 0; k < length; ++k)
+                text += alphabet.at(int(random.bounded(alphabet.size())));
+            if (random.bounded(50) == 0) {
+                t.columns[0].appendNull();
+                texts.push_back({});
+            } else {
+                t.columns[0].appendString(text);
+                texts.push_back(text);
+            }
+        }
+        t.rowCount = n;
+        m_ds.load(t);
+        std::vector<GridColumn> cols{{.field = "ADI", .caption = "Açıklama"}};
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView}, cols);
+        m_grid->setDataset(&m_ds);
+        watch(grid().proxy());
+
+        std::vector<int> expected(n);
+        std::iota(expected.begin(), expected.end(), 0);
+        const auto isNull = [&](int r) { return m_ds.column(0).isNull(r); };
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            if (isNull(a) != isNull(b))
+                return descending ? isNull(b) : isNull(a);
+            const int c = compareTurkish(texts[size_t(a)], texts[size_t(b)]);
+            return descending ? c > 0 : c < 0;
+        });
+        grid().proxy()->sort(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(grid().recordsInViewOrder(), expected);
     }
 
     void incrementalSearch_data()
