@@ -852,6 +852,9 @@ private slots:
         QCOMPARE(view->visualRect(grid().proxy()->index(1, 0)).height(), style.rowHeight);
         grid().setRowHeight(100);
         QCOMPARE(view->visualRect(grid().proxy()->index(1, 0)).height(), 100);
+        grid().setHeaderHeight(60);
+        QTRY_COMPARE(grid().header()->height(), 60);
+        QCOMPARE(view->viewport()->mapTo(view, QPoint()).y(), grid().header()->geometry().bottom() + 1);
     }
 
     void ownerDrawnCellGetsItsRow()
