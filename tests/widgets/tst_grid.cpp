@@ -857,6 +857,52 @@ private slots:
         QCOMPARE(view->viewport()->mapTo(view, QPoint()).y(), grid().header()->geometry().bottom() + 1);
     }
 
+    // What each picture-like kind draws for its values: nothing where the value has no picture.
+    void pictureKindsDrawByValue()
+    {
+        TableData t;
+        for (const char *f : {"DURUM", "RESIM", "SEC", "ORAN"})
+            t.columns.emplace_back(FieldDef{QString::fromLatin1(f), FieldType::Int32});
+        const int rows[][4] = {{1, 1, 1, 100}, {9, 0, 0, 0}, {0, 2, 0, 50}};
+        for (const auto &r : rows)
+            for (int c = 0; c < 4; ++c)
+                t.columns[size_t(c)].appendInt(r[c]);
+        t.rowCount = 3;
+        m_ds.load(t);
+        std::vector<GridColumn> cols{
+            {.field = "DURUM", .alignment = Qt::AlignCenter, .kind = CellKind::StatusIcon, .images = GridIcons::statusList()},
+            {.field = "RESIM", .alignment = Qt::AlignCenter, .kind = CellKind::PictureFlag, .images = {GridIcons::picture()}},
+            {.field = "SEC", .alignment = Qt::AlignCenter, .kind = CellKind::CheckBox},
+            {.field = "ORAN", .width = 120, .kind = CellKind::ProgressBar},
+        };
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView}, cols);
+        m_grid->setDataset(&m_ds);
+        m_grid->resize(600, 300);
+        auto *view = grid().view();
+        const QImage shot = view->viewport()->grab().toImage();
+        // The cell without its grid lines.
+        const auto cell = [&](int row, int column) {
+            return shot.copy(view->visualRect(grid().proxy()->index(row, column)).adjusted(0, 0, -1, -1));
+        };
+        const auto blank = [&](int row, int column) {
+            const QImage img = cell(row, column);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != img.pixel(0, 0))
+                        return false;
+            return true;
+        };
+        QVERIFY(!blank(0, 0));         // status 1
+        QVERIFY(blank(1, 0));          // status 9: no such picture
+        QVERIFY(!blank(2, 0));         // status 0 has its own picture
+        QVERIFY(!blank(0, 1));         // picture flag 1
+        QVERIFY(blank(1, 1));          // 0
+        QVERIFY(blank(2, 1));          // only 1 means a picture
+        // Rows 0 and 2 share their background: checked and unchecked differ, and so do 100 % and 50 %.
+        QVERIFY(cell(0, 2) != cell(2, 2));
+        QVERIFY(cell(0, 3) != cell(2, 3));
+    }
+
     void ownerDrawnCellGetsItsRow()
     {
         std::vector<GridColumn> cols = partColumns();
