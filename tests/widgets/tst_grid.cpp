@@ -773,6 +773,10 @@ private slots:
         // Sorting applies inside the groups; filters remove whole groups.
         grid().proxy()->sort(0, Qt::DescendingOrder);
         QCOMPARE(grid().recordsInViewOrder(), (std::vector<int>{4, 2, 0, 5, 3, 1}));
+        // A posted record moves to its new group.
+        m_ds.setValueAt(3, 2, QStringLiteral("VALEO")); // Ç400 leaves MANN
+        QCOMPARE(g->groups()[3].rows, (std::vector<int>{3, 1}));
+        QCOMPARE(g->index(5, 0).data().toString(), QStringLiteral("1")); // MANN's footer counts one
         grid().proxy()->setColumnFilter(2, {QStringLiteral("VALEO")});
         QCOMPARE(g->rowCount(), 2);
 
