@@ -72,10 +72,13 @@ void Dataset::load(TableData &&table)
 {
     if (!table.isConsistent())
         throw DatasetError("Columns of the table do not match its row count");
+    // Display formats survive a reload of the same field, as they do on a persistent field. They
+    // are taken by name while the old columns still name them: a field reads its name from the table.
+    const auto formats = displayFormats();
     m_table = std::move(table);
     m_active = true;
     m_editing = false;
-    rebuildFields();
+    rebuildFields(formats);
     first();
     notifyReset();
 }
@@ -101,13 +104,17 @@ void Dataset::emptyDataSet()
     notifyReset();
 }
 
-void Dataset::rebuildFields()
+std::vector<std::pair<QString, QString>> Dataset::displayFormats() const
 {
-    // Display formats survive a reload of the same field, as they do on a persistent field.
     std::vector<std::pair<QString, QString>> formats;
     for (const auto &f : m_fields)
         if (!f->displayFormat().isEmpty())
             formats.emplace_back(f->fieldName(), f->displayFormat());
+    return formats;
+}
+
+void Dataset::rebuildFields(const std::vector<std::pair<QString, QString>> &formats)
+{
     m_fields.clear();
     for (int i = 0; i < int(m_table.columns.size()); ++i)
         m_fields.push_back(std::make_unique<Field>(this, i));

@@ -114,7 +114,8 @@ public:
 
 private:
     friend class Field;
-    void rebuildFields();
+    std::vector<std::pair<QString, QString>> displayFormats() const; // field name, format
+    void rebuildFields(const std::vector<std::pair<QString, QString>> &formats);
     void notifyReset();
     void notifyRecord(int row);
 

@@ -149,6 +149,28 @@ private slots:
         QCOMPARE(ds.fieldByName(QStringLiteral("FIYAT")).displayFormat(), QStringLiteral("#,###,##0.00"));
     }
 
+    void reloadWithOtherFieldsKeepsFormatsByName()
+    {
+        Dataset ds;
+        ds.load(sample());
+        ds.fieldByName(QStringLiteral("FIYAT")).setDisplayFormat(QStringLiteral("#,###,##0.00"));
+        // Fewer fields, in another order: FIYAT keeps its format, the field now at its place does not.
+        TableData t;
+        t.columns.emplace_back(FieldDef{QStringLiteral("FIYAT"), FieldType::Double});
+        t.columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
+        t.columns[0].appendDouble(1234.5);
+        t.columns[1].appendString(QStringLiteral("DISK"));
+        t.rowCount = 1;
+        ds.load(t);
+        QCOMPARE(ds.fieldByName(QStringLiteral("FIYAT")).displayFormat(), QStringLiteral("#,###,##0.00"));
+        QVERIFY(ds.fieldByName(QStringLiteral("ADI")).displayFormat().isEmpty());
+        TableData one;
+        one.columns.emplace_back(FieldDef{QStringLiteral("KOD"), FieldType::String});
+        ds.load(one);
+        QCOMPARE(ds.fieldCount(), 1);
+        QVERIFY(ds.fields(0)->displayFormat().isEmpty());
+    }
+
     void inconsistentTableRefusedAndNothingLoaded()
     {
         Dataset ds;

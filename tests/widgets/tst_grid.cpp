@@ -7,6 +7,7 @@
 #include "widgets/grid/gridicons.h"
 #include "widgets/grid/gridmodel.h"
 #include "widgets/grid/gridproxymodel.h"
+#include "widgets/grid/gridtext.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/grid/gridvisibilitystore.h"
 
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -27,6 +29,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <numeric>
 
 using namespace dovrek;
 
@@ -457,6 +460,63 @@ private slots:
         QCOMPARE(grid().columnWidth(2), hiddenBefore); // hidden columns keep theirs
     }
 
+    void sortMatchesTurkishOrder_data()
+    {
+        QTest::addColumn<QString>("alphabet");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<bool>("descending");
+        // Short texts over few letters: many equal texts and texts equal but for case.
+        QTest::newRow("few letters, ascending") << "aAbBçÇıIiİ" << 3 << false;
+        QTest::newRow("few letters, descending") << "aAbBçÇıIiİ" << 3 << true;
+        // Long texts with a shared prefix, as descriptions have.
+        QTest::newRow("shared prefix") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << false;
+        QTest::newRow("shared prefix, descending") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << true;
+    }
+
+    // Against the plain comparison: stable, Turkish order, nulls first ascending and last descending.
+    void sortMatchesTurkishOrder()
+    {
+        QFETCH(QString, alphabet);
+        QFETCH(int, maxLength);
+        QFETCH(bool, descending);
+        QRandomGenerator random(4711);
+        TableData t;
+        t.columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
+        const int n = 3000;
+        std::vector<QString> texts;
+        for (int i = 0; i < n; ++i) {
+            QString text = maxLength > 20 ? QStringLiteral("ÖN FREN BALATASI ") : QString();
+            const int length = int(random.bounded(maxLength + 1));
+            for (int k = 0; k < length; ++k)
+                text += alphabet.at(int(random.bounded(alphabet.size())));
+            if (random.bounded(50) == 0) {
+                t.columns[0].appendNull();
+                texts.push_back({});
+            } else {
+                t.columns[0].appendString(text);
+                texts.push_back(text);
+            }
+        }
+        t.rowCount = n;
+        m_ds.load(t);
+        std::vector<GridColumn> cols{{.field = "ADI", .caption = "Açıklama"}};
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView}, cols);
+        m_grid->setDataset(&m_ds);
+        watch(grid().proxy());
+
+        std::vector<int> expected(n);
+        std::iota(expected.begin(), expected.end(), 0);
+        const auto isNull = [&](int r) { return m_ds.column(0).isNull(r); };
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            if (isNull(a) != isNull(b))
+                return descending ? isNull(b) : isNull(a);
+            const int c = compareTurkish(texts[size_t(a)], texts[size_t(b)]);
+            return descending ? c > 0 : c < 0;
+        });
+        grid().proxy()->sort(0, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(grid().recordsInViewOrder(), expected);
+    }
+
     void incrementalSearch_data()
     {
         QTest::addColumn<QString>("typed");
@@ -713,6 +773,10 @@ private slots:
         // Sorting applies inside the groups; filters remove whole groups.
         grid().proxy()->sort(0, Qt::DescendingOrder);
         QCOMPARE(grid().recordsInViewOrder(), (std::vector<int>{4, 2, 0, 5, 3, 1}));
+        // A posted record moves to its new group.
+        m_ds.setValueAt(3, 2, QStringLiteral("VALEO")); // Ç400 leaves MANN
+        QCOMPARE(g->groups()[3].rows, (std::vector<int>{3, 1}));
+        QCOMPARE(g->index(5, 0).data().toString(), QStringLiteral("1")); // MANN's footer counts one
         grid().proxy()->setColumnFilter(2, {QStringLiteral("VALEO")});
         QCOMPARE(g->rowCount(), 2);
 
@@ -792,6 +856,55 @@ private slots:
         QCOMPARE(view->visualRect(grid().proxy()->index(1, 0)).height(), style.rowHeight);
         grid().setRowHeight(100);
         QCOMPARE(view->visualRect(grid().proxy()->index(1, 0)).height(), 100);
+        grid().setHeaderHeight(60);
+        QTRY_COMPARE(grid().header()->height(), 60);
+        QCOMPARE(view->viewport()->mapTo(view, QPoint()).y(), grid().header()->geometry().bottom() + 1);
+    }
+
+    // What each picture-like kind draws for its values: nothing where the value has no picture.
+    void pictureKindsDrawByValue()
+    {
+        TableData t;
+        for (const char *f : {"DURUM", "RESIM", "SEC", "ORAN"})
+            t.columns.emplace_back(FieldDef{QString::fromLatin1(f), FieldType::Int32});
+        const int rows[][4] = {{1, 1, 1, 100}, {9, 0, 0, 0}, {0, 2, 0, 50}};
+        for (const auto &r : rows)
+            for (int c = 0; c < 4; ++c)
+                t.columns[size_t(c)].appendInt(r[c]);
+        t.rowCount = 3;
+        m_ds.load(t);
+        std::vector<GridColumn> cols{
+            {.field = "DURUM", .alignment = Qt::AlignCenter, .kind = CellKind::StatusIcon, .images = GridIcons::statusList()},
+            {.field = "RESIM", .alignment = Qt::AlignCenter, .kind = CellKind::PictureFlag, .images = {GridIcons::picture()}},
+            {.field = "SEC", .alignment = Qt::AlignCenter, .kind = CellKind::CheckBox},
+            {.field = "ORAN", .width = 120, .kind = CellKind::ProgressBar},
+        };
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView}, cols);
+        m_grid->setDataset(&m_ds);
+        m_grid->resize(600, 300);
+        auto *view = grid().view();
+        const QImage shot = view->viewport()->grab().toImage();
+        // The cell without its grid lines.
+        const auto cell = [&](int row, int column) {
+            return shot.copy(view->visualRect(grid().proxy()->index(row, column)).adjusted(0, 0, -1, -1));
+        };
+        const auto blank = [&](int row, int column) {
+            const QImage img = cell(row, column);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != img.pixel(0, 0))
+                        return false;
+            return true;
+        };
+        QVERIFY(!blank(0, 0));         // status 1
+        QVERIFY(blank(1, 0));          // status 9: no such picture
+        QVERIFY(!blank(2, 0));         // status 0 has its own picture
+        QVERIFY(!blank(0, 1));         // picture flag 1
+        QVERIFY(blank(1, 1));          // 0
+        QVERIFY(blank(2, 1));          // only 1 means a picture
+        // Rows 0 and 2 share their background: checked and unchecked differ, and so do 100 % and 50 %.
+        QVERIFY(cell(0, 2) != cell(2, 2));
+        QVERIFY(cell(0, 3) != cell(2, 3));
     }
 
     void ownerDrawnCellGetsItsRow()

@@ -27,6 +27,9 @@ GridFilterPopup::GridFilterPopup(GridProxyModel *proxy, int column, QWidget *par
     const QStringList current = proxy->columnFilter(column);
     auto *all = new QListWidgetItem(kAllText, m_list);
     all->setFlags(Qt::ItemIsEnabled);
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    all->setFont(bold);
     for (const GridProxyModel::FilterValue &v : proxy->distinctValues(column)) {
         auto *item = new QListWidgetItem(v.text.isEmpty() ? kBlankText : v.text, m_list);
         item->setData(kKeyRole, v.key);
@@ -37,7 +40,8 @@ GridFilterPopup::GridFilterPopup(GridProxyModel *proxy, int column, QWidget *par
     connect(m_list, &QListWidget::itemClicked, this, &GridFilterPopup::itemClicked);
     const int rows = qMin(m_list->count(), 15);
     m_list->setMinimumWidth(qMax(160, m_list->sizeHintForColumn(0) + 40));
-    m_list->setFixedHeight(rows * qMax(18, m_list->sizeHintForRow(0)) + 6);
+    const int rowHeight = m_list->sizeHintForRow(1 < m_list->count() ? 1 : 0);
+    m_list->setFixedHeight(rows * (rowHeight > 0 ? rowHeight : 18) + 2 * m_list->frameWidth());
 }
 
 bool GridFilterPopup::toggle(const QString &text)

@@ -75,9 +75,14 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) 
     p->setFont(f);
     p->setPen(m_style->headerText);
     const QVariant align = model() ? model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
-    const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignCenter)) | Qt::TextWordWrap;
+    const int flags = align.isValid() ? align.toInt() : int(Qt::AlignCenter);
     const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    p->drawText(textRect, flags, caption);
+    // Wrapped onto more lines where the words fit, else cut short with an ellipsis.
+    const QRect wrapped = p->fontMetrics().boundingRect(textRect, flags | Qt::TextWordWrap, caption);
+    if (wrapped.width() <= textRect.width() && wrapped.height() <= textRect.height())
+        p->drawText(textRect, flags | Qt::TextWordWrap, caption);
+    else
+        p->drawText(textRect, flags, p->fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
 
     if (button.isValid()) {
         const bool on = m_hooks.filtered && m_hooks.filtered(logicalIndex);

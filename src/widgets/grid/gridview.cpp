@@ -216,7 +216,8 @@ void GridView::bindHeader()
         h->setSectionHidden(c, m_hidden[size_t(c)]);
     }
     // No column is sorted at first: the rows keep the dataset's order until a header is clicked.
-    h->setSortIndicator(-1, Qt::AscendingOrder);
+    // A rebuilt view (grouping) keeps the sort it had.
+    h->setSortIndicator(m_proxy->sortColumn(), m_proxy->sortOrder());
     h->setSortIndicatorShown(m_options.sorting);
     if (m_options.sorting) {
         if (auto *table = qobject_cast<QTableView *>(m_view))
