@@ -24,6 +24,7 @@ namespace dovrek {
 class TBusyIndicator;
 class TGifResim;
 class TMarquee;
+class TPictureBox;
 
 // The main window: header with who is signed in, the search bar, the tab pages every feature
 // hangs on, the status legend and the scrolling lines at the bottom. It owns the connection
@@ -60,6 +61,13 @@ public:
     void ssShow() {}
     void tabdosyalarShow() {}
     void SepetKapatAc() {}
+
+    // A part of the stock list in the product dialog; on confirmation it goes into the basket.
+    void AyrintiGoster(int Stokno);
+    // The add request for the current record of a part list; the server's answer (1: added).
+    int SepeteEkleyelim(double mik, Dataset &Dat, double _birimfiyat, double _indoran, double _indrimli, double _kdvdahil);
+    // The part's picture into `im`, from the main connection; nothing changes without one.
+    void ResimVerx4(int Stokno, TPictureBox *im);
 
     // The first load: one job running the eight steps below in order, then AcilisReklamAc.
     void IlkYuklemeBaslat();
