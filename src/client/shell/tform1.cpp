@@ -1,12 +1,12 @@
 #include "client/shell/tform1.h"
 
 #include "client/pictures.h"
+#include "client/stock/stoksekmesi.h"
 #include "platform/async.h"
 #include "widgets/countedtab.h"
 #include "widgets/gifresim.h"
 #include "widgets/grid/gridicons.h"
 #include "widgets/marquee.h"
-#include "widgets/uppercase.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,6 +59,9 @@ TForm1::TForm1(DeploymentConfig config, QWidget *parent)
     buildPages(central);
     buildLegend(central);
     buildBottom(central);
+
+    stokSekmesi = new StokSekmesi(*this);
+    cxGrid1 = stokSekmesi->grid();
 }
 
 TForm1::~TForm1()
@@ -160,7 +163,6 @@ void TForm1::buildSearchBar(QWidget *central)
     araedit = named(new QLineEdit(bar), "araedit");
     araedit->setFont(tahoma(20, true));
     araedit->setFixedWidth(340);
-    forceUpperCase(araedit);
     row->addWidget(araedit);
 
     musteritus = named(new QPushButton(QStringLiteral("Başka Cari Seç"), bar), "musteritus");
@@ -177,7 +179,9 @@ void TForm1::buildPages(QWidget *central)
     sPageControl1 = named(new TPageControl(central), "sPageControl1");
     sPageControl1->setTabPosition(QTabWidget::North);
     sPageControl1->tabBar()->setExpanding(false);
-    sPageControl1->setUsesScrollButtons(false);
+    // Ten tabs of 120 px need 1,200 px; a narrower window (the stock grid's narrow layout is for
+    // those) scrolls the tabs rather than refusing to shrink.
+    sPageControl1->setUsesScrollButtons(true);
     sPageControl1->setIconSize(QSize(24, 24));
     sPageControl1->setStyleSheet(QStringLiteral(
         "#sPageControl1 > QTabBar { color: white; }"

@@ -48,6 +48,14 @@ void TForm1::AyrintiGoster(int Stokno)
         dialog.kdvdahiltutar->value());
 }
 
+void TForm1::StokAc(int Stokno)
+{
+    // The dialog reads the current record of the list.
+    if (!stok.active() || !stok.locate(QStringLiteral("STOK_STOKNO"), Stokno))
+        return;
+    AyrintiGoster(Stokno);
+}
+
 int TForm1::SepeteEkleyelim(double mik, Dataset &Dat, double, double, double, double)
 {
     int sonuc = 0;
