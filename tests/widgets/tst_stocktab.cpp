@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -537,16 +538,28 @@ private slots:
         QCOMPARE(visible("KDVDAHIL"), !narrow); // shown at start, kept by the wide layout
         QCOMPARE(g->rowHeight(), narrow ? 100 : 50);
 
+        // Weight x unit; narrow, the combined cell's width comes off the grid's first.
+        const int price = g->columnIndex(QStringLiteral("FiyatBilgisi"));
+        const int priceWidth = g->column(price)->width();
         int weights = 0;
         for (int c : g->visibleColumns())
-            weights += g->column(c)->weight();
-        const int unit = (g->width() - 30) / weights;
-        for (int c : g->visibleColumns()) {
-            const QString name = g->column(c)->objectName();
-            const int expected = narrow && name.endsWith(QLatin1String("FiyatBilgisi")) ? 150 : g->column(c)->weight() * unit;
-            QCOMPARE(g->column(c)->width(), expected);
-        }
+            if (!narrow || c != price)
+                weights += g->column(c)->weight();
+        const int unit = (g->width() - (narrow ? priceWidth : 0) - 30) / weights;
+        for (int c : g->visibleColumns())
+            if (!narrow || c != price)
+                QCOMPARE(g->column(c)->width(), g->column(c)->weight() * unit);
         if (narrow) {
+            // 150 px, wider when the grid's font needs it for a campaign line of six-digit prices;
+            // and nothing behind the horizontal scroll bar.
+            QVERIFY(priceWidth >= 150);
+            QVERIFY(QFontMetrics(g->gridStyle().cellFont).horizontalAdvance(QStringLiteral("Kampanyalı Fiyat: 999.999,99"))
+                <= priceWidth - 20);
+            int total = 0;
+            for (int c : g->visibleColumns())
+                total += g->column(c)->width();
+            QVERIFY(total <= g->view()->viewport()->width());
+
             // The OE columns get their narrow width even while hidden, for when the user shows them.
             g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("OEM1")), true);
             QCOMPARE(g->column(QStringLiteral("OEM1"))->width(), 80);

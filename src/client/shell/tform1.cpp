@@ -121,6 +121,8 @@ void TForm1::buildHeader(QWidget *central)
 
     RxGIFAnimator2 = named(new TGifResim(central), "RxGIFAnimator2");
     RxGIFAnimator2->setFixedHeight(0);
+    // A strip wider than the window is cut, not a reason for the window to stay wide.
+    RxGIFAnimator2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     RxGIFAnimator2->setAnimate(true);
     central->layout()->addWidget(RxGIFAnimator2);
 }

@@ -2,8 +2,12 @@
 
 #include "data/money.h"
 #include "widgets/grid/gridicons.h"
+#include "widgets/grid/gridwidths.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace dovrek {
 
@@ -162,11 +166,28 @@ void StokGridDuzenle(GridView &grid, int pencereGenisligi, bool kampanyaFiyati)
         goster("LISTEFIYAT1", true);
         goster("FiyatBilgisi", false);
     }
-    grid.applyWeightedWidths();
-    if (dar) {
+    if (!dar) {
+        grid.applyWeightedWidths();
+    } else {
+        // The combined cell is what the narrow layout is for: it gets its width first (150 px, or
+        // what its longest line needs in the grid's font) and the other columns share the rest by
+        // weight, so the prices never end up behind the horizontal scroll bar.
+        const int fiyat = grid.columnIndex(QStringLiteral("FiyatBilgisi"));
+        const QFontMetrics fm(grid.gridStyle().cellFont);
+        const int fiyatGenisligi = std::max(kFiyatBilgisiGenisligi, fm.horizontalAdvance(kEnUzunFiyatSatiri) + 2 * 10 + 2);
+        std::vector<int> agirliklar;
+        std::vector<bool> gorunurler;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            agirliklar.push_back(grid.column(c)->weight());
+            gorunurler.push_back(c != fiyat && grid.isColumnVisible(c));
+        }
+        if (const auto genislikler = weightedWidths(grid.width() - fiyatGenisligi, agirliklar, gorunurler))
+            for (int c = 0; c < grid.columnCount(); ++c)
+                if ((*genislikler)[size_t(c)])
+                    grid.setColumnWidth(c, *(*genislikler)[size_t(c)]);
         for (const char *ad : {"OEM1", "OEM2", "OEM3"})
             genislik(ad, 80);
-        genislik("FiyatBilgisi", 150);
+        grid.setColumnWidth(fiyat, fiyatGenisligi);
     }
     grid.setRowHeight(dar ? kDarSatir : kGenisSatir);
     grid.endUpdate();

@@ -30,9 +30,14 @@ std::vector<GridColumn> stokKolonlari();
 inline constexpr int kGenisEkran = 1153;
 inline constexpr int kDarSatir = 100;
 inline constexpr int kGenisSatir = 50;
+inline constexpr int kFiyatBilgisiGenisligi = 150; // the combined cell's width in the narrow layout, at least
+// The longest line the combined cell shows for prices under a million.
+inline const QString kEnUzunFiyatSatiri = QStringLiteral("Kampanyalı Fiyat: 999.999,99");
 
-// The width rule of the stock grid for a main window of the given outer width. Without campaign
-// prices (user type 4) the wide layout leaves "Kampanyalı Fiyat" hidden.
+// The width rule of the stock grid for a main window of the given outer width: wide, the four
+// price columns and the weighted widths; narrow, the combined price cell at a fixed width and the
+// other columns sharing the rest by weight, in rows twice as high. Without campaign prices (user
+// type 4) the wide layout leaves "Kampanyalı Fiyat" hidden.
 void StokGridDuzenle(GridView &grid, int pencereGenisligi, bool kampanyaFiyati = true);
 
 } // namespace dovrek
