@@ -133,6 +133,21 @@ private slots:
         QVERIFY(!w.sPageControl1->isTabVisible(w.sPageControl1->indexOf(w.skampanyali)));
     }
 
+    void salespersonWorksForTheFirstCustomerOffered()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-SATICI")));
+        TForm1 w(config());
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        QVERIFY(start(w, QStringLiteral("SATICI"), QStringLiteral("SATICI123")));
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(w.sbilgi.MusteriTipi(), 1);
+        // One of the customers of the salesperson's representative, never their own account.
+        QVERIFY(w.sbilgi.CARINO() > 0);
+        QVERIFY(!w.sbilgi.CariAdi().isEmpty());
+        QVERIFY(w.cariadilbl->text().contains(w.sbilgi.CariAdi()));
+        QVERIFY(!w.musteritus->isHidden());
+    }
+
     void refusedSignIns_data()
     {
         QTest::addColumn<QString>("workstation");
