@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "tablefixture.h"
 
 #include "client/product/stokayarinti.h"
 #include "client/shell/tform1.h"
@@ -40,30 +41,25 @@ std::vector<WireValue> streamAnswer(const QByteArray &bytes, qint64 announced)
 // A stock list of one part, as the search answer brings it.
 void loadPart(Dataset &stok)
 {
-    TableData t;
-    const auto add = [&](const char *name, FieldType type, const QVariant &v) {
-        Column c(FieldDef{QLatin1String(name), type});
-        c.appendNull();
-        c.setVariant(0, v);
-        t.columns.push_back(c);
-    };
-    add("STOK_STOKNO", FieldType::Int32, 4711);
-    add("BARKOD", FieldType::String, "04E-115-561");
-    add("ADI", FieldType::String, "ÖN FREN BALATASI");
-    add("MARKA", FieldType::String, "VOLKSWAGEN");
-    add("FINISHKOD", FieldType::String, "F1");
-    add("MODEL", FieldType::String, "GOLF");
-    add("KDV", FieldType::Int32, 20);
-    add("FIYAT", FieldType::Double, 1000.0);
-    add("IND1", FieldType::Double, 15.0);
-    add("IND2", FieldType::Double, 5.0);
-    add("IND3", FieldType::Double, 0.0);
-    add("IND4", FieldType::Double, 2.5);
-    add("NETFIYAT", FieldType::Double, 787.31);
-    add("KDVDAHIL", FieldType::Double, 944.77);
-    add("INDIRIMYAZI", FieldType::String, "15+5+0+2,5");
-    add("K", FieldType::Int32, 0);
-    t.rowCount = 1;
+    using T = FieldType;
+    const TableData t = test::oneRow({
+        {"STOK_STOKNO", T::Int32, 4711},
+        {"BARKOD", T::String, "04E-115-561"},
+        {"ADI", T::String, "ÖN FREN BALATASI"},
+        {"MARKA", T::String, "VOLKSWAGEN"},
+        {"FINISHKOD", T::String, "F1"},
+        {"MODEL", T::String, "GOLF"},
+        {"KDV", T::Int32, 20},
+        {"FIYAT", T::Double, 1000.0},
+        {"IND1", T::Double, 15.0},
+        {"IND2", T::Double, 5.0},
+        {"IND3", T::Double, 0.0},
+        {"IND4", T::Double, 2.5},
+        {"NETFIYAT", T::Double, 787.31},
+        {"KDVDAHIL", T::Double, 944.77},
+        {"INDIRIMYAZI", T::String, "15+5+0+2,5"},
+        {"K", T::Int32, 0},
+    });
     stok.load(t);
     ParaDuzenle(stok);
     stok.first();
