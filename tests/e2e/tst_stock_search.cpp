@@ -1,25 +1,22 @@
 #include "appserverprocess.h"
+#include "clientsession.h"
 
 #include "client/shell/tform1.h"
-#include "client/signin/girisform.h"
 #include "client/stock/stoksekmesi.h"
 #include "platform/async.h"
 #include "platform/identity.h"
 #include "platform/processexit.h"
 #include "platform/testing/messagerecorder.h"
 #include "widgets/grid/gridview.h"
-#include "widgets/testing/modalanswerer.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 
@@ -37,29 +34,10 @@ class TestStockSearch : public QObject {
 
     std::unique_ptr<TForm1> signedIn(const QString &workstation, const QString &name, const QString &password)
     {
-        ScopedIdentitySources id([&] {
-            IdentitySources s = systemIdentitySources();
-            s.diskSerial = [workstation] { return workstation; };
-            s.aliases = [] { return QMap<QString, QString>(); };
-            return s;
-        }());
-        DeploymentConfig c;
-        c.serverHost = QStringLiteral("127.0.0.1");
-        c.serverPort = QString::number(server->port());
-        c.webHost = QStringLiteral("127.0.0.1:%1").arg(server->port());
-        c.ipHost = c.webHost;
-        c.downloadHost = c.webHost;
-        auto w = std::make_unique<TForm1>(c);
-        testing::whenModalShown([name, password](QWidget *modal) {
-            if (auto *giris = qobject_cast<Tgirisform *>(modal)) {
-                giris->adi->setText(name);
-                giris->sifre->setText(password);
-                giris->Button1->click();
-                QTimer::singleShot(30000, giris, &QDialog::reject);
-            }
-        });
+        ScopedIdentitySources id(test::workstation(workstation));
+        auto w = std::make_unique<TForm1>(test::clientConfig(*server));
         QSignalSpy loaded(w.get(), &TForm1::ilkYuklemeBitti);
-        if (!w->FormCreate() || !loaded.wait(30000))
+        if (!test::signIn(*w, name, password) || !loaded.wait(30000))
             return nullptr;
         w->show();
         return w;
