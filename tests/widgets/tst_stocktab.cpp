@@ -333,6 +333,7 @@ private slots:
         MessageRecorder messages;
         QSignalSpy done(w->stokSekmesi, &StokSekmesi::aramaBitti);
         w->araedit->setText(QStringLiteral(" FREN "));
+        const QPoint boxAt = w->araedit->mapTo(w.get(), QPoint());
         QTest::keyClick(w->araedit, Qt::Key_Return);
 
         // Searching: box disabled, indicator up, grid let go of the list.
@@ -340,6 +341,8 @@ private slots:
         QVERIFY(!w->araedit->isEnabled());
         QVERIFY(w->gifstokara->isVisible());
         QVERIFY(!w->cxGrid1->isAttached());
+        QCoreApplication::processEvents();
+        QCOMPARE(w->araedit->mapTo(w.get(), QPoint()), boxAt); // the indicator does not push the box
         QVERIFY(done.wait(10000));
 
         QCOMPARE(done.first().first().toBool(), false);

@@ -141,16 +141,28 @@ void TForm1::buildSearchBar(QWidget *central)
     resim->setPixmap(aramaResmi(28));
     row->addWidget(resim);
 
-    SpeedButton1 = named(new QToolButton(bar), "SpeedButton1");
-    SpeedButton1->setToolTip(QStringLiteral("Temizle"));
-    SpeedButton1->setIcon(temizleIkonu());
-    SpeedButton1->setAutoRaise(true);
-    row->addWidget(SpeedButton1);
+    // Left to right: the box, "Ara", "Temizle", the customer switch, then the busy indicators, so
+    // that an indicator coming up never moves the box under the user's cursor.
+    araedit = named(new QLineEdit(bar), "araedit");
+    araedit->setFont(tahoma(20, true));
+    araedit->setFixedWidth(340);
+    row->addWidget(araedit);
+
     SpeedButton2 = named(new QToolButton(bar), "SpeedButton2");
     SpeedButton2->setToolTip(QStringLiteral("Ara"));
     SpeedButton2->setIcon(araIkonu());
     SpeedButton2->setAutoRaise(true);
     row->addWidget(SpeedButton2);
+    SpeedButton1 = named(new QToolButton(bar), "SpeedButton1");
+    SpeedButton1->setToolTip(QStringLiteral("Temizle"));
+    SpeedButton1->setIcon(temizleIkonu());
+    SpeedButton1->setAutoRaise(true);
+    row->addWidget(SpeedButton1);
+
+    musteritus = named(new QPushButton(QStringLiteral("Başka Cari Seç"), bar), "musteritus");
+    musteritus->hide();
+    connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
+    row->addWidget(musteritus);
 
     const auto indicator = [&](TBusyIndicator *&w, const char *name) {
         w = named(new TBusyIndicator(bar), name);
@@ -163,16 +175,6 @@ void TForm1::buildSearchBar(QWidget *central)
     indicator(gifekstre, "gifekstre");
     indicator(gifoncekiler, "gifoncekiler");
     indicator(gifdosyalar, "gifdosyalar");
-
-    araedit = named(new QLineEdit(bar), "araedit");
-    araedit->setFont(tahoma(20, true));
-    araedit->setFixedWidth(340);
-    row->addWidget(araedit);
-
-    musteritus = named(new QPushButton(QStringLiteral("Başka Cari Seç"), bar), "musteritus");
-    musteritus->hide();
-    connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
-    row->addWidget(musteritus);
     row->addStretch(1);
 
     central->layout()->addWidget(bar);

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace dovrek {
 
 namespace {
@@ -54,8 +56,13 @@ StokSekmesi::StokSekmesi(TForm1 &form)
     m_sinir->setText(QStringLiteral("Yalnızca ilk %1 kayıt gösteriliyor, aramanızı daraltınız.").arg(kStockSearchRowCap));
     m_sinir->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-size: 13px; font-weight: bold;"));
     m_sinir->hide();
-    if (auto *cubuk = qobject_cast<QHBoxLayout *>(form.araedit->parentWidget()->layout()))
-        cubuk->insertWidget(cubuk->indexOf(form.musteritus) + 1, m_sinir);
+    if (auto *cubuk = qobject_cast<QHBoxLayout *>(form.araedit->parentWidget()->layout())) {
+        int sonra = cubuk->indexOf(form.musteritus);
+        for (QWidget *gif : {form.gifstokara, form.gifyeniler, form.gifkampanyali, form.gifduyuru, form.gifekstre,
+                 form.gifoncekiler, form.gifdosyalar})
+            sonra = std::max(sonra, cubuk->indexOf(gif));
+        cubuk->insertWidget(sonra + 1, m_sinir);
+    }
 
     forceUpperCase(form.araedit, aramaHarfleri);
     connect(form.araedit, &QLineEdit::returnPressed, this, &StokSekmesi::araeditEnter);
