@@ -238,6 +238,24 @@ private slots:
         QCOMPARE(g->view()->selectionBehavior(), QAbstractItemView::SelectRows);
     }
 
+    // What the user showed or hid through the chooser is there again at the next start.
+    void columnChoicesSurviveARestart()
+    {
+        {
+            auto w = window();
+            QVERIFY(w);
+            GridView *g = w->cxGrid1;
+            QVERIFY(g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("MARKA")), false));
+            QVERIFY(g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("OEM2")), true));
+            QVERIFY(!g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("STOK_STOKNO")), true));
+        }
+        auto w = window();
+        QVERIFY(w);
+        QVERIFY(!w->cxGrid1->column(QStringLiteral("MARKA"))->isVisible());
+        QVERIFY(w->cxGrid1->column(QStringLiteral("OEM2"))->isVisible());
+        QVERIFY(!w->cxGrid1->column(QStringLiteral("STOK_STOKNO"))->isVisible());
+    }
+
     void threeLetterRule_data()
     {
         QTest::addColumn<QString>("typed");
