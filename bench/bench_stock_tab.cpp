@@ -5,6 +5,7 @@
 //       500 and 10,000 rows from a scripted server over loopback (the real server stops at 1,000),
 //       then searches against a dovrek-appserver with the demo data, signed in as its dealer.
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_stock_tab --screenshot FILE
+//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_stock_tab --dialog-screenshot FILE
 //       the main window after a search on the demo server (a width after FILE: the narrow layout).
 
 #include "fakeserver.h"
@@ -222,6 +223,36 @@ int demoServer(int runs, int parts)
     return 0;
 }
 
+// The product dialog of the first part with a picture in a "FREN" search.
+int dialogScreenshot(const QString &file)
+{
+    DemoServer server(2000);
+    if (server.port == 0)
+        return 1;
+    rememberDemoCredentials(server.dir);
+    TForm1 w(demoConfig(server));
+    w.resize(1366, 740);
+    if (!signIn(w))
+        return 1;
+    searchOnce(w, QStringLiteral("FREN"));
+    if (!w.stok.locate(QStringLiteral("RESIM"), 1))
+        return 1;
+    w.show();
+    bool saved = false;
+    testing::whenModalShown([&](QWidget *dialog) {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        saved = dialog->grab().save(file);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    w.StokAc(w.stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger());
+    std::printf("dialog %s to %s\n", saved ? "saved" : "not saved", qPrintable(file));
+    JobGuard::waitForIdle(30000);
+    return saved ? 0 : 1;
+}
+
 int screenshot(const QString &file, int width)
 {
     DemoServer server(2000);
@@ -255,6 +286,8 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     SilentMessages messages;
     setMessagePresenter(&messages);
+    if (argc > 2 && qstrcmp(argv[1], "--dialog-screenshot") == 0)
+        return dialogScreenshot(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
     if (argc > 2 && qstrcmp(argv[1], "--screenshot") == 0)
         return screenshot(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), argc > 3 ? atoi(argv[3]) : 1366);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
