@@ -117,10 +117,12 @@ void TForm1::buildBasketPage()
 
 void TForm1::SepetKapatAc()
 {
-    // The user type is known only after sign-in; its rules reach the grid on the first load after.
+    // The user type is known only after sign-in; its rules reach the grid on the first load after,
+    // and the widths follow the columns they show.
     if (m_sepetKurallari != kolonKurallari().size()) {
         applyBasketColumnRules(cxGrid2, kolonKurallari());
         m_sepetKurallari = kolonKurallari().size();
+        cxGrid2Resize();
     }
     TableData yeni;
     try {
