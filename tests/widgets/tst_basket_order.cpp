@@ -46,6 +46,7 @@ BasketLine ticked(int sirano, int sec, double tutar)
 struct Confirmation {
     QString summary, warning, question, title;
     bool fixedPitch = false;
+    bool warningRed = false;
     bool shown = false;
 };
 } // namespace
@@ -85,6 +86,7 @@ class TestBasketOrder : public QObject {
             c.question = d->Label1->text();
             c.title = d->windowTitle();
             c.fixedPitch = QFontInfo(d->Label2->font()).fixedPitch();
+            c.warningRed = d->Label3->palette().color(QPalette::WindowText) == QColor(Qt::red);
             (yes ? d->Button1 : d->Button2)->click();
         });
         w->Button1->click();
@@ -305,6 +307,7 @@ private slots:
         QCOMPARE(c.warning, QStringLiteral("Vadesi geçmiş borç"));
         QCOMPARE(c.question, QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"));
         QVERIFY(c.fixedPitch);
+        QVERIFY(c.warningRed);
 
         const auto calls = server->calls(QStringLiteral("SiparisKaydet"));
         QCOMPARE(calls.size(), 1);
