@@ -5,7 +5,7 @@
 //   build/bench/bench_basket [runs]          (offscreen unless a display is set)
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png
 
-#include "appserverprocess.h"
+#include "clientsession.h"
 
 #include "appserver/storage/db.h"
 #include "client/order/tonaysip.h"
@@ -60,15 +60,7 @@ bool signIn(TForm1 &form)
 {
     bool loaded = false;
     QObject::connect(&form, &TForm1::ilkYuklemeBitti, [&loaded] { loaded = true; });
-    testing::whenModalShown([](QWidget *modal) {
-        auto *giris = qobject_cast<Tgirisform *>(modal);
-        if (!giris)
-            return;
-        giris->adi->setText(QStringLiteral("BAYI"));
-        giris->sifre->setText(QStringLiteral("BAYI123"));
-        giris->Button1->click();
-    });
-    return form.FormCreate() && waitFor([&loaded] { return loaded; });
+    return test::signIn(form, QStringLiteral("BAYI"), QStringLiteral("BAYI123")) && waitFor([&loaded] { return loaded; });
 }
 
 int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmShot)
@@ -118,14 +110,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the demo server did not start: %s\n", server.errorOutput().constData());
         return 1;
     }
-    DeploymentConfig config;
-    config.serverHost = QStringLiteral("127.0.0.1");
-    config.serverPort = QString::number(server.port());
-    config.webHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    config.ipHost = config.webHost;
-    config.downloadHost = config.webHost;
-
-    TForm1 form(config);
+    TForm1 form(test::clientConfig(server));
     if (!signIn(form)) {
         std::fprintf(stderr, "sign-in failed\n");
         return 1;

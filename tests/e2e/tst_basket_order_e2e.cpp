@@ -1,4 +1,4 @@
-#include "appserverprocess.h"
+#include "clientsession.h"
 
 #include "appserver/storage/db.h"
 #include "client/order/tonaysip.h"
@@ -38,14 +38,6 @@ using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
 namespace {
-IdentitySources workstation(const QString &id)
-{
-    IdentitySources s = systemIdentitySources();
-    s.diskSerial = [id] { return id; };
-    s.aliases = [] { return QMap<QString, QString>(); };
-    return s;
-}
-
 // SIRANO of the basket lines with the given tick (-1: all).
 std::set<int> lines(Dataset &sepet, int sec = -1)
 {
@@ -65,30 +57,11 @@ class TestBasketOrderE2e : public QObject {
     QTemporaryDir home;
     std::unique_ptr<ExitInterceptor> unexpected;
 
-    DeploymentConfig config() const
-    {
-        DeploymentConfig c;
-        c.serverHost = QStringLiteral("127.0.0.1");
-        c.serverPort = QString::number(server->port());
-        c.webHost = QStringLiteral("127.0.0.1:%1").arg(server->port());
-        c.ipHost = c.webHost;
-        c.downloadHost = c.webHost;
-        return c;
-    }
-
+    // Signs in and waits for the first load to end.
     bool signIn(TForm1 &w, const QString &name, const QString &password)
     {
         QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
-        testing::whenModalShown([name, password](QWidget *modal) {
-            auto *giris = qobject_cast<Tgirisform *>(modal);
-            if (!giris)
-                return;
-            giris->adi->setText(name);
-            giris->sifre->setText(password);
-            giris->Button1->click();
-            QTimer::singleShot(30000, giris, &QDialog::reject);
-        });
-        if (!w.FormCreate())
+        if (!test::signIn(w, name, password))
             return false;
         w.show();
         return loaded.wait(30000);
@@ -128,9 +101,9 @@ private slots:
     // Add two parts, tick one, change its quantity, delete the other.
     void basketChangesReachTheServer()
     {
-        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-BAYI4")));
+        ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI4")));
         MessageRecorder messages;
-        TForm1 w(config());
+        TForm1 w(test::clientConfig(*server));
         QVERIFY(signIn(w, QStringLiteral("BAYI4"), QStringLiteral("BAYI4123")));
         w.sPageControl1->setCurrentWidget(w.ssepet);
         const std::set<int> before = lines(w.sepet);
@@ -203,9 +176,9 @@ private slots:
     // The typical order: the basket tab, delivery, shipping and firm, a note, confirm.
     void dealerSendsTheTickedLines()
     {
-        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-BAYI")));
+        ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI")));
         MessageRecorder messages;
-        TForm1 w(config());
+        TForm1 w(test::clientConfig(*server));
         QVERIFY(signIn(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
         w.sPageControl1->setCurrentWidget(w.ssepet);
         const std::set<int> ticked = lines(w.sepet, 1), unticked = lines(w.sepet, 0);

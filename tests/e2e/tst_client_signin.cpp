@@ -1,4 +1,5 @@
 #include "appserverprocess.h"
+#include "clientsession.h"
 
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
@@ -26,15 +27,7 @@ using namespace dovrek;
 using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
-namespace {
-IdentitySources workstation(const QString &id)
-{
-    IdentitySources s = systemIdentitySources();
-    s.diskSerial = [id] { return id; };
-    s.aliases = [] { return QMap<QString, QString>(); };
-    return s;
-}
-} // namespace
+using dovrek::test::workstation;
 
 // The client's start-up against a real dovrek-appserver with its demo data.
 class TestClientSignIn : public QObject {
@@ -44,31 +37,9 @@ class TestClientSignIn : public QObject {
     QTemporaryDir home;                         // ayar.ini of this test alone
     std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
 
-    DeploymentConfig config() const
-    {
-        DeploymentConfig c;
-        c.serverHost = QStringLiteral("127.0.0.1");
-        c.serverPort = QString::number(server->port());
-        c.webHost = QStringLiteral("127.0.0.1:%1").arg(server->port());
-        c.ipHost = c.webHost; // the reference server answers "/ip"
-        c.downloadHost = c.webHost;
-        return c;
-    }
+    DeploymentConfig config() const { return dovrek::test::clientConfig(*server); }
 
-    // Starts the window with the typed credentials; false when the sign-in did not succeed.
-    bool start(TForm1 &w, const QString &name, const QString &password)
-    {
-        testing::whenModalShown([name, password](QWidget *modal) {
-            auto *giris = qobject_cast<Tgirisform *>(modal);
-            if (!giris)
-                return;
-            giris->adi->setText(name);
-            giris->sifre->setText(password);
-            giris->Button1->click();
-            QTimer::singleShot(30000, giris, &QDialog::reject); // never hang in a failed sign-in
-        });
-        return w.FormCreate();
-    }
+    bool start(TForm1 &w, const QString &name, const QString &password) { return dovrek::test::signIn(w, name, password); }
 
 private slots:
     void initTestCase()
@@ -131,6 +102,21 @@ private slots:
         QVERIFY(loaded.wait(30000));
         QCOMPARE(w.sbilgi.MusteriTipi(), 4);
         QVERIFY(!w.sPageControl1->isTabVisible(w.sPageControl1->indexOf(w.skampanyali)));
+    }
+
+    void salespersonWorksForTheFirstCustomerOffered()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-SATICI")));
+        TForm1 w(config());
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        QVERIFY(start(w, QStringLiteral("SATICI"), QStringLiteral("SATICI123")));
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(w.sbilgi.MusteriTipi(), 1);
+        // One of the customers of the salesperson's representative, never their own account.
+        QVERIFY(w.sbilgi.CARINO() > 0);
+        QVERIFY(!w.sbilgi.CariAdi().isEmpty());
+        QVERIFY(w.cariadilbl->text().contains(w.sbilgi.CariAdi()));
+        QVERIFY(!w.musteritus->isHidden());
     }
 
     void refusedSignIns_data()

@@ -306,6 +306,37 @@ private slots:
         QCOMPARE(b.call(QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::int32(404)}).at(0).toString(), QString());
     }
 
+    void salespersonFindsTheCustomersOfTheirRepresentative_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("all of them") << 2 << "" << QStringList{"ÖRNEK OTO"};
+        QTest::newRow("folded part of the name") << 2 << "ornek" << QStringList{"ÖRNEK OTO"};
+        QTest::newRow("by code") << 2 << "c10" << QStringList{"ÖRNEK OTO"};
+        QTest::newRow("no match") << 2 << "zzz" << QStringList{};
+        QTest::newRow("a customer chooses no one") << 1 << "" << QStringList{};
+    }
+    void salespersonFindsTheCustomersOfTheirRepresentative()
+    {
+        QFETCH(int, user);
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        Basket b; // the closed account 11 of the same representative is never offered
+        const auto t = b.call(QStringLiteral("CariAra"), {WireValue::object(signedIn(user, 0, user == 2 ? 1 : 3).toWire()),
+                                                          WireValue::string(text)}).at(0).toTable();
+        QStringList names;
+        for (int r = 0; r < t->rowCount; ++r)
+            names << t->columns[size_t(t->columnIndex("CARIADI"))].stringAt(r);
+        QCOMPARE(names, found);
+        if (t->rowCount) {
+            QCOMPARE(t->columns[size_t(t->columnIndex("SATICISI"))].stringAt(0), QString("AYŞE KAYA"));
+            QCOMPARE(t->columns[size_t(t->columnIndex("SEPET"))].intAt(0), 2);
+            QCOMPARE(t->columns[size_t(t->columnIndex("ALINDI"))].intAt(0), 1);
+            QCOMPARE(t->columns.size(), size_t(37));
+        }
+    }
+
     void partPictures()
     {
         Basket b;

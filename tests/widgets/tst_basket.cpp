@@ -1,5 +1,6 @@
 #include "basketfixture.h"
 #include "fakeserver.h"
+#include "tablefixture.h"
 #include "xlsxsheet.h"
 
 #include "client/basket/basketgrid.h"
@@ -509,6 +510,31 @@ private slots:
         menuItem("HepsiniSil1")->trigger();
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(server->callCount(QStringLiteral("SepetHepsiniSil")), 0);
+    }
+
+    void addingAPartReloadsTheBasketWhenAdded_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("added") << 1 << "3=Sepet";
+        QTest::newRow("refused") << 0 << "Sepet";
+    }
+    void addingAPartReloadsTheBasketWhenAdded()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, caption);
+        server->answer(QStringLiteral("SepetEkle2"), {WireValue::int32(answer)});
+        answerBasket(threeLines());
+        using T = FieldType;
+        w->stok.load(test::oneRow({{"STOK_STOKNO", T::Int32, 4711}, {"BARKOD", T::String, "04E-115-561"},
+            {"ADI", T::String, "ÖN FREN BALATASI"}, {"KDV", T::Double, 20.0}, {"FIYAT", T::Double, 1000.0},
+            {"IND1", T::Double, 15.0}, {"IND2", T::Double, 5.0}, {"IND3", T::Double, 0.0}, {"IND4", T::Double, 0.0},
+            {"K", T::Int32, 0}}));
+        w->stok.first();
+        w->SepeteEkleyelim(2, w->stok, 0, 0, 0, 0);
+        QCOMPARE(server->callCount(QStringLiteral("SepetEkle2")), 1);
+        QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), answer == 1 ? 1 : 0);
+        QCOMPARE(w->tabCaption(w->ssepet), caption);
     }
 
     // --- the opening rule

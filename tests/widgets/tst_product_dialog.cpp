@@ -1,3 +1,5 @@
+#include "tablefixture.h"
+
 #include "client/product/stokayarinti.h"
 #include "data/dataset.h"
 #include "data/hextext.h"
@@ -18,25 +20,20 @@ namespace {
 // One stock record with the fields the dialog reads.
 void loadRecord(Dataset &ds, const QVariant &k, double fiyat, double net, double kdvDahil, const QString &discount)
 {
-    TableData t;
-    const auto add = [&](const char *name, FieldType type, const QVariant &v) {
-        Column c(FieldDef{QLatin1String(name), type});
-        c.appendNull();
-        c.setVariant(0, v);
-        t.columns.push_back(c);
-    };
-    add("STOK_STOKNO", FieldType::Int32, 7);
-    add("BARKOD", FieldType::String, "04E-115-561");
-    add("ADI", FieldType::String, "ÖN FREN BALATASI GOLF");
-    add("MARKA", FieldType::String, "VOLKSWAGEN");
-    add("FINISHKOD", FieldType::String, "F-77");
-    add("MODEL", FieldType::String, "GOLF VII");
-    add("FIYAT", FieldType::Double, fiyat);
-    add("NETFIYAT", FieldType::Double, net);
-    add("KDVDAHIL", FieldType::Double, kdvDahil);
-    add("INDIRIMYAZI", FieldType::String, discount);
-    add("K", FieldType::Int32, k);
-    t.rowCount = 1;
+    using T = FieldType;
+    const TableData t = test::oneRow({
+        {"STOK_STOKNO", T::Int32, 7},
+        {"BARKOD", T::String, "04E-115-561"},
+        {"ADI", T::String, "ÖN FREN BALATASI GOLF"},
+        {"MARKA", T::String, "VOLKSWAGEN"},
+        {"FINISHKOD", T::String, "F-77"},
+        {"MODEL", T::String, "GOLF VII"},
+        {"FIYAT", T::Double, fiyat},
+        {"NETFIYAT", T::Double, net},
+        {"KDVDAHIL", T::Double, kdvDahil},
+        {"INDIRIMYAZI", T::String, discount},
+        {"K", T::Int32, k},
+    });
     ds.load(t);
     ParaDuzenle(ds);
     ds.first();

@@ -10,6 +10,7 @@ void addContentMethods(MethodRegistry &registry);
 void addCatalogueMethods(MethodRegistry &registry);
 void addBasketMethods(MethodRegistry &registry);
 void addOrderMethods(MethodRegistry &registry);
+void addAccountMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
@@ -18,6 +19,7 @@ inline void addAllMethods(MethodRegistry &registry)
     addCatalogueMethods(registry);
     addBasketMethods(registry);
     addOrderMethods(registry);
+    addAccountMethods(registry);
 }
 
 } // namespace dovrek::server

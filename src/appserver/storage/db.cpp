@@ -99,7 +99,9 @@ double Query::toDouble(int column) const { return sqlite3_column_double(m_stmt, 
 QString Query::toString(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+    const int bytes = text ? sqlite3_column_bytes(m_stmt, column) : 0;
+    // Empty codes are common in wide rows; they cost no allocation this way.
+    return bytes > 0 ? QString::fromUtf8(text, bytes) : QString();
 }
 
 QByteArray Query::toBlob(int column) const

@@ -1,6 +1,7 @@
 #include "client/shell/startup.h"
 
 #include "client/config.h"
+#include "client/resources.h"
 #include "client/shell/tform1.h"
 #include "widgets/countedtab.h"
 #include "widgets/messagebox.h"
@@ -9,11 +10,6 @@
 #include <QFile>
 
 #include <memory>
-
-static void initClientResources()
-{
-    Q_INIT_RESOURCE(client);
-}
 
 namespace dovrek {
 

@@ -1,4 +1,5 @@
 #include "client/shell/tform1.h"
+#include "client/resources.h"
 
 #include "client/pictures.h"
 #include "platform/async.h"
@@ -43,6 +44,7 @@ TForm1::TForm1(DeploymentConfig config, QWidget *parent)
     : QMainWindow(parent)
     , m_config(std::move(config))
 {
+    initClientResources();
     setObjectName(QStringLiteral("Form1"));
     setFont(tahoma(13, true));
     resize(1350, 652);
