@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace dovrek;
 using dovrek::test::basketTable;
@@ -503,13 +504,34 @@ private slots:
         QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("0=Sepet"));
     }
 
-    void deleteAllOnAnEmptyBasketAsksNothing()
+    void menuOnAnEmptyBasketDoesNothing_data()
     {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Satır Değiştir") << "Deitir1";
+        QTest::newRow("Satır Sil") << "SatrSil1";
+        QTest::newRow("Hepsini Sil") << "HepsiniSil1";
+    }
+    void menuOnAnEmptyBasketDoesNothing()
+    {
+        QFETCH(QString, item);
         showBasket({});
         MessageRecorder messages;
-        menuItem("HepsiniSil1")->trigger();
+        // A dialog opened by mistake is closed again, so the test fails instead of hanging.
+        bool dialog = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&dialog] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                dialog = true;
+                modal->close();
+            }
+        });
+        guard.start(1000);
+        w->PopupMenu1->findChild<QAction *>(item)->trigger();
+        QVERIFY(!dialog);
         QVERIFY(messages.texts().isEmpty());
-        QCOMPARE(server->callCount(QStringLiteral("SepetHepsiniSil")), 0);
+        for (const char *m : {"SepetHepsiniSil", "SepetSatirSil", "SepetGuncelle2", "SepetSecimGuncelle"})
+            QCOMPARE(server->callCount(QString::fromLatin1(m)), 0);
     }
 
     void addingAPartReloadsTheBasketWhenAdded_data()

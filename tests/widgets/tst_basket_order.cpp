@@ -210,8 +210,11 @@ private slots:
         QCOMPARE(w->kargocombo->currentIndex(), 0);
         QVERIFY(w->uyarikargo->text().isEmpty());
         MessageRecorder messages;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->Button1->click();
         QCOMPARE(messages.texts(), QStringList{"Lütfen Kargo  Seçiniz !"});
+        QTRY_VERIFY(w->kargocombo->hasFocus());
 
         w->kargocombo->setCurrentIndex(1);
         w->kargocomboChange();
