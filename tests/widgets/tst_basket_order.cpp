@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(server->calls(QStringLiteral("CariVadeGunGecmismiBul")).value(0).params[0].toInt32(), 101);
     }
 
+    void showingTheTabWithoutAConnectionKeepsEverything()
+    {
+        readyToSend();
+        MessageRecorder messages;
+        server->failPings(1000);
+        basket = basketTable({});
+        showTab();
+        QVERIFY(JobGuard::waitForIdle(15000));
+        // The basket and the choices say so once each; the warning says nothing.
+        QCOMPARE(messages.texts(), QStringList({kBaglantiKurulamiyor, kBaglantiKurulamiyor}));
+        QCOMPARE(w->sepet.recordCount(), 2);
+        QCOMPARE(w->teslimbox->count(), 3);
+        QCOMPARE(w->boxkargo->count(), 2);
+        QCOMPARE(w->kargocombo->currentIndex(), 1);
+    }
+
     void deliveryPreselection_data()
     {
         QTest::addColumn<QStringList>("methods");
