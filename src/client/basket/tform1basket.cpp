@@ -251,8 +251,15 @@ void TForm1::Button5Click() { sepetTumSecim(0); }
 
 void TForm1::SepetDegistir(int _sirano)
 {
-    const auto text = [this](const char *field) { return sepet.fieldByName(QString::fromLatin1(field)).displayText(); };
-    const auto number = [this](const char *field) { return sepet.fieldByName(QString::fromLatin1(field)).asFloat(); };
+    // Fields the dialog only shows may be missing from an older server's answer.
+    const auto text = [this](const char *field) {
+        const Field *f = sepet.findField(QString::fromLatin1(field));
+        return f ? f->displayText() : QString();
+    };
+    const auto number = [this](const char *field) {
+        const Field *f = sepet.findField(QString::fromLatin1(field));
+        return f ? f->asFloat() : 0.0;
+    };
     const int stokno = sepet.fieldByName(QStringLiteral("STOKNO")).asInteger();
 
     Tstokayarinti dialog(this);
