@@ -76,8 +76,11 @@ void TabLoader::run(TabLoad load)
             load.grid->setEnabled(true);
         if (load.indicator)
             load.indicator(false);
-        if (job->hata)
+        if (job->hata) {
+            if (load.failed)
+                load.failed();
             BenimMesaj(kBaglantiKurulamiyor, MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
+        }
         if (load.finished)
             load.finished(job->hata);
         std::optional<TabLoad> waiting = state->running.take(load.dataset);

@@ -25,6 +25,7 @@ struct TabLoad {
     // Runs on the worker with a proxy on a fresh clone: call the server, load the dataset.
     std::function<void(TServerMethods1Client &, Dataset &)> fill;
     bool moneyFormat = true;                   // apply the money display rule after the fill
+    std::function<void()> failed;              // on failure, before the connection message (empty the list)
     std::function<void(bool hata)> finished;   // the tab's own continuation steps (caption, totals)
 };
 

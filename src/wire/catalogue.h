@@ -28,6 +28,10 @@ struct MethodSpec {
 // "TServerMethods1." and the method name: what travels as the method of a call.
 inline const QString kServerClass = QStringLiteral("TServerMethods1");
 
+// The most rows one stock search answers (StokAraGetirDovrek); an answer of exactly this many
+// may have left matching parts out.
+inline constexpr int kStockSearchRowCap = 1000;
+
 // The server methods the client calls, in the order of their contract.
 const std::vector<MethodSpec> &methodCatalogue();
 const MethodSpec *findMethod(const QString &name); // accepts the bare or the qualified name

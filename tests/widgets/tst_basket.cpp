@@ -590,6 +590,17 @@ private slots:
         QCOMPARE(detail, 999);
         QCOMPARE(liste.recNo(), 2);
         QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), 1);
+
+        // The stock list's double click and "Sepete Ekle" go the same way.
+        w->stok.load(t);
+        opened.clear();
+        testing::whenModalShown([&](QWidget *modal) {
+            opened = qobject_cast<Tstokayarinti *>(modal)->barkod->text();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        w->StokAc(100);
+        QCOMPARE(opened, QStringLiteral("BRK11"));
+        QCOMPARE(w->stok.recNo(), 0);
     }
 
     // --- widths

@@ -147,6 +147,8 @@ private slots:
         QCOMPARE(w->Button2->text(), QStringLiteral("Excel Kaydet"));
         QCOMPARE(w->Button4->text(), QStringLiteral("Hepsini Seç"));
         QCOMPARE(w->Button5->text(), QStringLiteral("Seçimleri Kaldır"));
+        // The fixed-width groups leave a 1024-pixel screen usable.
+        QVERIFY2(w->minimumSizeHint().width() <= 1024, qPrintable(QString::number(w->minimumSizeHint().width())));
         // The warning keeps its own look whatever the visual style says.
         w->lbluyarbakiye->ensurePolished();
         QCOMPARE(w->lbluyarbakiye->font().pixelSize(), 16);

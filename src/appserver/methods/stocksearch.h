@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/catalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,7 @@ namespace dovrek::server {
 class Db;
 
 // At most this many parts answer one search; a full answer tells the client there may be more.
-inline constexpr int kSearchRowCap = 1000;
+inline constexpr int kSearchRowCap = kStockSearchRowCap;
 
 // A search text taken apart: every blank-separated word is folded; words of three or more
 // characters go to the trigram index as phrases (all must match), shorter ones filter after it.

@@ -94,7 +94,7 @@ void TForm1::buildBasketPage()
         caption = named(new QLabel(QString::fromUtf8(text), Panel6), captionName);
         value = named(new QLabel(moneyText(0), Panel6), valueName);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(120);
+        value->setMinimumWidth(90);
         totals->addWidget(caption, r, 0);
         totals->addWidget(value, r, 1);
     };
@@ -106,8 +106,8 @@ void TForm1::buildBasketPage()
     totals->setRowStretch(5, 1);
     GroupBox2->layout()->addWidget(Panel6);
 
-    PopupMenu1->insertSeparator(menuItem(PopupMenu1, "SatrSil1"));
-    PopupMenu1->insertSeparator(menuItem(PopupMenu1, "HepsiniSil1"));
+    PopupMenu1->insertSeparator(menuItem(PopupMenu1, "SatrSil1"))->setText(QStringLiteral("-"));
+    PopupMenu1->insertSeparator(menuItem(PopupMenu1, "HepsiniSil1"))->setText(QStringLiteral("-"));
     connect(menuItem(PopupMenu1, "Deitir1"), &QAction::triggered, this, &TForm1::Deitir1Click);
     connect(menuItem(PopupMenu1, "SatrSil1"), &QAction::triggered, this, &TForm1::SatrSil1Click);
     connect(menuItem(PopupMenu1, "HepsiniSil1"), &QAction::triggered, this, &TForm1::HepsiniSil1Click);
@@ -363,7 +363,9 @@ void TForm1::Button2Click()
 
 void TForm1::StokAc(int Stokno, Dataset &liste, const std::function<void(int)> &ayrinti)
 {
-    liste.locate(QStringLiteral("STOK_STOKNO"), Stokno);
+    // The dialog reads the current record of the list.
+    if (!liste.active() || !liste.locate(QStringLiteral("STOK_STOKNO"), Stokno))
+        return;
     if (!sepet.active())
         SepetKapatAc();
     if (sepet.active() && sepet.locate(QStringLiteral("STOKNO"), Stokno)) {

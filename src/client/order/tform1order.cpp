@@ -72,6 +72,8 @@ void TForm1::buildOrderPanel(QWidget *page)
     row->addWidget(GroupBox1);
 
     GroupBox2 = named(new QGroupBox(QStringLiteral("Mesaj"), Panel4), "GroupBox2");
+    // It takes what the fixed-width groups leave, so the window stays usable on a 1024-pixel screen.
+    GroupBox2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *mesaj = new QHBoxLayout(GroupBox2);
     mesaj->setContentsMargins(6, 4, 6, 4);
     aciklamagir = named(new QPlainTextEdit(GroupBox2), "aciklamagir");

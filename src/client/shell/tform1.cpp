@@ -2,12 +2,12 @@
 #include "client/resources.h"
 
 #include "client/pictures.h"
+#include "client/stock/stoksekmesi.h"
 #include "platform/async.h"
 #include "widgets/countedtab.h"
 #include "widgets/gifresim.h"
 #include "widgets/grid/gridicons.h"
 #include "widgets/marquee.h"
-#include "widgets/uppercase.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +62,9 @@ TForm1::TForm1(DeploymentConfig config, QWidget *parent)
     buildBasketPage();
     buildLegend(central);
     buildBottom(central);
+
+    stokSekmesi = new StokSekmesi(*this);
+    cxGrid1 = stokSekmesi->grid();
 }
 
 TForm1::~TForm1()
@@ -121,6 +124,8 @@ void TForm1::buildHeader(QWidget *central)
 
     RxGIFAnimator2 = named(new TGifResim(central), "RxGIFAnimator2");
     RxGIFAnimator2->setFixedHeight(0);
+    // A strip wider than the window is cut, not a reason for the window to stay wide.
+    RxGIFAnimator2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     RxGIFAnimator2->setAnimate(true);
     central->layout()->addWidget(RxGIFAnimator2);
 }
@@ -137,16 +142,28 @@ void TForm1::buildSearchBar(QWidget *central)
     resim->setPixmap(aramaResmi(28));
     row->addWidget(resim);
 
-    SpeedButton1 = named(new QToolButton(bar), "SpeedButton1");
-    SpeedButton1->setToolTip(QStringLiteral("Temizle"));
-    SpeedButton1->setIcon(temizleIkonu());
-    SpeedButton1->setAutoRaise(true);
-    row->addWidget(SpeedButton1);
+    // Left to right: the box, "Ara", "Temizle", the customer switch, then the busy indicators, so
+    // that an indicator coming up never moves the box under the user's cursor.
+    araedit = named(new QLineEdit(bar), "araedit");
+    araedit->setFont(tahoma(20, true));
+    araedit->setFixedWidth(340);
+    row->addWidget(araedit);
+
     SpeedButton2 = named(new QToolButton(bar), "SpeedButton2");
     SpeedButton2->setToolTip(QStringLiteral("Ara"));
     SpeedButton2->setIcon(araIkonu());
     SpeedButton2->setAutoRaise(true);
     row->addWidget(SpeedButton2);
+    SpeedButton1 = named(new QToolButton(bar), "SpeedButton1");
+    SpeedButton1->setToolTip(QStringLiteral("Temizle"));
+    SpeedButton1->setIcon(temizleIkonu());
+    SpeedButton1->setAutoRaise(true);
+    row->addWidget(SpeedButton1);
+
+    musteritus = named(new QPushButton(QStringLiteral("Başka Cari Seç"), bar), "musteritus");
+    musteritus->hide();
+    connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
+    row->addWidget(musteritus);
 
     const auto indicator = [&](TBusyIndicator *&w, const char *name) {
         w = named(new TBusyIndicator(bar), name);
@@ -159,17 +176,6 @@ void TForm1::buildSearchBar(QWidget *central)
     indicator(gifekstre, "gifekstre");
     indicator(gifoncekiler, "gifoncekiler");
     indicator(gifdosyalar, "gifdosyalar");
-
-    araedit = named(new QLineEdit(bar), "araedit");
-    araedit->setFont(tahoma(20, true));
-    araedit->setFixedWidth(340);
-    forceUpperCase(araedit);
-    row->addWidget(araedit);
-
-    musteritus = named(new QPushButton(QStringLiteral("Başka Cari Seç"), bar), "musteritus");
-    musteritus->hide();
-    connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
-    row->addWidget(musteritus);
     row->addStretch(1);
 
     central->layout()->addWidget(bar);
@@ -180,7 +186,9 @@ void TForm1::buildPages(QWidget *central)
     sPageControl1 = named(new TPageControl(central), "sPageControl1");
     sPageControl1->setTabPosition(QTabWidget::North);
     sPageControl1->tabBar()->setExpanding(false);
-    sPageControl1->setUsesScrollButtons(false);
+    // Ten tabs of 120 px need 1,200 px; a narrower window (the stock grid's narrow layout is for
+    // those) scrolls the tabs rather than refusing to shrink.
+    sPageControl1->setUsesScrollButtons(true);
     sPageControl1->setIconSize(QSize(24, 24));
     sPageControl1->setStyleSheet(QStringLiteral(
         "#sPageControl1 > QTabBar { color: white; }"

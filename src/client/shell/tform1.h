@@ -26,6 +26,7 @@ class QWidget;
 namespace dovrek {
 
 class GridView;
+class StokSekmesi;
 class TBusyIndicator;
 class TRadioGroup;
 class TGifResim;
@@ -68,6 +69,9 @@ public:
 
     // A part of the stock list in the product dialog; on confirmation it goes into the basket.
     void AyrintiGoster(int Stokno);
+    // Opens a part of the stock list (double click, "Sepete Ekle"): its basket line when it is in
+    // the basket, else the product dialog.
+    void StokAc(int Stokno);
     // The add request for the current record of a part list; the server's answer (1: added).
     int SepeteEkleyelim(double mik, Dataset &Dat, double _birimfiyat, double _indoran, double _indrimli, double _kdvdahil);
     // The part's picture into `im`, from the main connection; nothing changes without one.
@@ -128,6 +132,10 @@ public:
     TMarquee *kayanyazi = nullptr;
     TMarquee *RealTimeMarquee1 = nullptr;
     QLabel *Image3 = nullptr;
+
+    // The stock tab: its grid and the search bar's behaviour.
+    StokSekmesi *stokSekmesi = nullptr;
+    GridView *cxGrid1 = nullptr;
 
     // Grid menus; their actions arrive with their features.
     QMenu *popstok = nullptr, *PopupMenu1 = nullptr, *poponceki = nullptr, *popekstre = nullptr;

@@ -48,6 +48,8 @@ void TForm1::AyrintiGoster(int Stokno)
         dialog.kdvdahiltutar->value());
 }
 
+void TForm1::StokAc(int Stokno) { StokAc(Stokno, stok); }
+
 int TForm1::SepeteEkleyelim(double mik, Dataset &Dat, double, double, double, double)
 {
     int sonuc = 0;

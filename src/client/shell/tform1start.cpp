@@ -2,6 +2,7 @@
 
 #include "client/account/seccari.h"
 #include "client/signin/girisform.h"
+#include "client/stock/stoksekmesi.h"
 #include "platform/async.h"
 #include "platform/folders.h"
 #include "platform/identity.h"
@@ -82,6 +83,7 @@ void TForm1::kullaniciTipineUyarla(int musteriTipi)
     if (a.hideCampaignTab)
         sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), false);
     m_kolonKurallari.insert(m_kolonKurallari.end(), a.columns.begin(), a.columns.end());
+    stokSekmesi->kullaniciTipineUyarla(m_kolonKurallari);
 }
 
 void TForm1::baslikYaz()
@@ -110,9 +112,7 @@ void TForm1::SecCari()
     }
     baslikYaz();
     SepetKapatAc();
-    if (stok.active())
-        stok.emptyDataSet();
-    setTabCaption(sstoklistesi, QStringLiteral("0=Stok Listesi"));
+    stokSekmesi->musteriDegisti();
     sPageControl1->setCurrentWidget(sstoklistesi);
     araedit->selectAll();
     araedit->setFocus();

@@ -1,5 +1,7 @@
 #include "client/shell/usertype.h"
 
+#include "widgets/grid/gridview.h"
+
 namespace dovrek {
 
 UserTypeAdaptation userTypeAdaptation(int musteriTipi)
@@ -53,6 +55,19 @@ void applyColumnRules(const std::vector<ColumnRule> &rules, UserGrid grid, std::
             }
         }
     }
+}
+
+void applyColumnRules(const std::vector<ColumnRule> &rules, UserGrid grid, GridView &view)
+{
+    for (const ColumnRule &r : rules) {
+        if (r.grid != grid)
+            continue;
+        if (GridViewColumn *c = view.column(r.field)) {
+            c->setVisible(r.visible);
+            c->setCustomizable(r.customizable);
+        }
+    }
+    view.restoreColumnVisibility();
 }
 
 } // namespace dovrek

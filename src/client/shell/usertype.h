@@ -9,6 +9,8 @@
 
 namespace dovrek {
 
+class GridView;
+
 // The main window's grids whose columns depend on the user type.
 enum class UserGrid { Stock, Campaign, Basket, NewProducts };
 
@@ -35,5 +37,8 @@ UserTypeAdaptation userTypeAdaptation(int musteriTipi);
 // Applies the rules of one grid to its column list (by field, case-insensitive), for the grids
 // that are built after sign-in.
 void applyColumnRules(const std::vector<ColumnRule> &rules, UserGrid grid, std::vector<GridColumn> &columns);
+// The same for a grid that already exists; the user's stored choices then apply to the columns
+// that became customizable.
+void applyColumnRules(const std::vector<ColumnRule> &rules, UserGrid grid, GridView &view);
 
 } // namespace dovrek

@@ -318,10 +318,12 @@ void GridView::setColumnVisible(int column, bool visible)
 {
     if (column < 0 || size_t(column) >= m_hidden.size() || isColumnVisible(column) == visible)
         return;
+    // Unhiding restores the header's old size and reports it; the width set meanwhile must win.
+    const int width = m_widths[size_t(column)];
     m_hidden[size_t(column)] = !visible;
     m_header->setSectionHidden(column, !visible);
     if (visible)
-        m_header->resizeSection(column, m_widths[size_t(column)]);
+        m_header->resizeSection(column, width);
     m_footer->update();
     emit columnVisibilityChanged(column, visible);
 }
