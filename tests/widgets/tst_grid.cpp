@@ -1,3 +1,4 @@
+#include "xlsxsheet.h"
 #include "data/dataset.h"
 #include "data/money.h"
 #include "widgets/grid/gridfilterpopup.h"
@@ -32,6 +33,7 @@
 #include <numeric>
 
 using namespace dovrek;
+using dovrek::test::readSheet;
 
 namespace {
 
@@ -121,42 +123,6 @@ QString focusedKod(const GridView &g)
 {
     const int r = g.focusedRecord();
     return r < 0 ? QString() : g.model()->displayText(r, 0);
-}
-
-// The cells of the first sheet of an .xlsx, "A1" -> text or number as written.
-QMap<QString, QString> readSheet(const QString &file, QMap<QString, QString> *types = nullptr)
-{
-    const auto unzip = [&file](const QString &member) {
-        QProcess p;
-        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-        p.waitForFinished();
-        return p.readAllStandardOutput();
-    };
-    QStringList shared;
-    QXmlStreamReader ss(unzip(QStringLiteral("xl/sharedStrings.xml")));
-    while (!ss.atEnd())
-        if (ss.readNext() == QXmlStreamReader::StartElement && ss.name() == u"si")
-            shared << ss.readElementText(QXmlStreamReader::IncludeChildElements);
-    QMap<QString, QString> cells;
-    QXmlStreamReader x(unzip(QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, type;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == u"c") {
-            ref = x.attributes().value(QLatin1String("r")).toString();
-            type = x.attributes().value(QLatin1String("t")).toString();
-            if (types)
-                types->insert(ref, type);
-        } else if (x.name() == u"v") {
-            const QString v = x.readElementText();
-            cells.insert(ref, type == u"s" ? shared.value(v.toInt()) : v);
-        } else if (x.name() == u"is") {
-            cells.insert(ref, x.readElementText(QXmlStreamReader::IncludeChildElements));
-        }
-    }
-    return cells;
 }
 
 class PaintCounter : public QObject {

@@ -324,7 +324,7 @@ private slots:
         };
         QCOMPARE(items(w.popstok),
             QStringList({"S2:Sepete Ekle", ":-", "B1:Sipariş Bakiyeleriniz", ":-", "S3:Siparişleri Göster"}));
-        QCOMPARE(items(w.PopupMenu1), QStringList({"Deitir1:Satır Değiştir", "SatrSil1:Satır Sil", "HepsiniSil1:Hepsini Sil"}));
+        QCOMPARE(items(w.PopupMenu1), QStringList({"Deitir1:Satır Değiştir", ":-", "SatrSil1:Satır Sil", ":-", "HepsiniSil1:Hepsini Sil"}));
         QCOMPARE(items(w.poponceki),
             QStringList({"S1:Siparişi İncele", "T1:Tüm Siparişler", "SipariBakiyeleriniz1:Sipariş Bakiyeleriniz"}));
         QCOMPARE(items(w.popekstre), QStringList({"H1:Hareket İncele"}));

@@ -31,6 +31,8 @@ public:
 
     // The VAT-inclusive unit price the total starts from when the dialog is shown.
     double kdvlifiyat = 0;
+    // The VAT rate of a basket line being changed.
+    double kdvoran = 0;
 
     static constexpr int kMinAdet = 1;
     static constexpr int kMaxAdet = 10000;

@@ -59,6 +59,7 @@ TForm1::TForm1(DeploymentConfig config, QWidget *parent)
     buildHeader(central);
     buildSearchBar(central);
     buildPages(central);
+    buildBasketPage();
     buildLegend(central);
     buildBottom(central);
 

@@ -8,10 +8,14 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -24,6 +28,7 @@ namespace dovrek {
 class GridView;
 class StokSekmesi;
 class TBusyIndicator;
+class TRadioGroup;
 class TGifResim;
 class TMarquee;
 class TPictureBox;
@@ -52,7 +57,6 @@ public:
     static QString GetDesktop();
 
     // Page events; each page's feature fills its own.
-    void ssepetShow() {}
     void soncekiShow() {}
     void sccariekstreShow() {}
     void syenilerShow() {}
@@ -62,11 +66,11 @@ public:
     void sTabbakiyelerHide() {}
     void ssShow() {}
     void tabdosyalarShow() {}
-    void SepetKapatAc() {}
 
     // A part of the stock list in the product dialog; on confirmation it goes into the basket.
     void AyrintiGoster(int Stokno);
-    // Opens a part of the stock list (double click, "Sepete Ekle"): its record becomes current.
+    // Opens a part of the stock list (double click, "Sepete Ekle"): its basket line when it is in
+    // the basket, else the product dialog.
     void StokAc(int Stokno);
     // The add request for the current record of a part list; the server's answer (1: added).
     int SepeteEkleyelim(double mik, Dataset &Dat, double _birimfiyat, double _indoran, double _indrimli, double _kdvdahil);
@@ -136,6 +140,46 @@ public:
     // Grid menus; their actions arrive with their features.
     QMenu *popstok = nullptr, *PopupMenu1 = nullptr, *poponceki = nullptr, *popekstre = nullptr;
 
+    // Basket tab: the server-side basket, its ticks and totals, and the order sent from it.
+    void ssepetShow();
+    void SepetKapatAc();
+    void SepetHesapla();
+    void SepetGridDuzenle();
+    void SepetGridDuzenle(int ekranGenisligi);
+    void SepetDegistir(int _sirano);
+    void SepeteGuncelleyelim(int _sirano, double miktar, double birimfiyat);
+    bool SepetGuncelleGonder(int sirano, int sec);
+    // Opening a part of a list: its basket line when it is in the basket, else the product
+    // dialog (`ayrinti`, AyrintiGoster when empty). The list's cursor goes to the part.
+    void StokAc(int Stokno, Dataset &liste, const std::function<void(int)> &ayrinti = {});
+    void cxGridDBTableView1DblClick();
+    void Deitir1Click();
+    void SatrSil1Click();
+    void HepsiniSil1Click();
+    void Button4Click();
+    void Button5Click();
+    void Button2Click();
+    void cxGrid2Resize();
+    void CariBakiyeUyariBak();
+    void SepetBilgileriAc();
+    void KargolariGetirelim(int gn);
+    void boxkargoClick();
+    void kargocomboChange();
+    void Button1Click();
+    bool SiparisiGonderlim(int KN, int kt, int td);
+
+    GridView *cxGrid2 = nullptr;
+    QWidget *panelsec = nullptr, *Panel4 = nullptr, *Panel6 = nullptr;
+    QPushButton *Button4 = nullptr, *Button5 = nullptr, *Button1 = nullptr, *Button2 = nullptr;
+    QLabel *lbluyarbakiye = nullptr;
+    QLabel *Label2 = nullptr, *Label4 = nullptr, *Label8 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
+    QLabel *aratoplaml = nullptr, *indiriml = nullptr, *nettutarl = nullptr, *vergil = nullptr, *geneltoplaml = nullptr;
+    TRadioGroup *teslimbox = nullptr, *boxkargo = nullptr;
+    QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    QComboBox *kargocombo = nullptr;
+    QLabel *uyarikargo = nullptr;
+    QPlainTextEdit *aciklamagir = nullptr;
+
     // Sets a page's caption ("n=Title" draws the count as a badge).
     void setTabCaption(QWidget *page, const QString &caption);
     QString tabCaption(QWidget *page) const;
@@ -155,6 +199,10 @@ private:
     void buildLegend(QWidget *central);
     void buildBottom(QWidget *central);
     void buildMenus();
+    void buildBasketPage();
+    void buildOrderPanel(QWidget *page);
+    bool sepetSatirinaGit(); // the focused basket row as sepet's current line; false: none
+    void sepetTumSecim(int sec);
     void pageChanged(int index);
     void baslikYaz();
     void kullaniciTipineUyarla(int musteriTipi);
@@ -165,6 +213,7 @@ private:
     std::vector<ColumnRule> m_kolonKurallari;
     QWidget *m_oncekiSayfa = nullptr;
     bool m_ilkGosterim = true;
+    size_t m_sepetKurallari = 0; // column rules already on the basket grid
 };
 
 } // namespace dovrek

@@ -48,13 +48,7 @@ void TForm1::AyrintiGoster(int Stokno)
         dialog.kdvdahiltutar->value());
 }
 
-void TForm1::StokAc(int Stokno)
-{
-    // The dialog reads the current record of the list.
-    if (!stok.active() || !stok.locate(QStringLiteral("STOK_STOKNO"), Stokno))
-        return;
-    AyrintiGoster(Stokno);
-}
+void TForm1::StokAc(int Stokno) { StokAc(Stokno, stok); }
 
 int TForm1::SepeteEkleyelim(double mik, Dataset &Dat, double, double, double, double)
 {

@@ -1,0 +1,229 @@
+#include "clientsession.h"
+
+#include "appserver/storage/db.h"
+#include "client/order/tonaysip.h"
+#include "client/product/stokayarinti.h"
+#include "client/shell/tform1.h"
+#include "client/signin/girisform.h"
+#include "platform/async.h"
+#include "platform/identity.h"
+#include "platform/processexit.h"
+#include "platform/testing/messagerecorder.h"
+#include "rpc/baglandene.h"
+#include "rpc/proxy.h"
+#include "widgets/grid/gridview.h"
+#include "widgets/radiogroup.h"
+#include "widgets/testing/modalanswerer.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <set>
+
+using namespace dovrek;
+using dovrek::test::AppServerProcess;
+using dovrek::testing::MessageRecorder;
+
+namespace {
+// SIRANO of the basket lines with the given tick (-1: all).
+std::set<int> lines(Dataset &sepet, int sec = -1)
+{
+    std::set<int> out;
+    for (sepet.first(); !sepet.eof(); sepet.next())
+        if (sec < 0 || sepet.fieldByName(QStringLiteral("SEC")).asInteger() == sec)
+            out.insert(sepet.fieldByName(QStringLiteral("SIRANO")).asInteger());
+    return out;
+}
+} // namespace
+
+// The basket and the order of a dealer against a real dovrek-appserver with its demo data.
+class TestBasketOrderE2e : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppServerProcess> server;
+    QTemporaryDir home;
+    std::unique_ptr<ExitInterceptor> unexpected;
+
+    // Signs in and waits for the first load to end.
+    bool signIn(TForm1 &w, const QString &name, const QString &password)
+    {
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        if (!test::signIn(w, name, password))
+            return false;
+        w.show();
+        return loaded.wait(30000);
+    }
+
+    void focusCell(TForm1 &w, int row, const char *field)
+    {
+        QAbstractItemView *v = w.cxGrid2->view();
+        v->setCurrentIndex(v->model()->index(row, w.cxGrid2->columnIndex(QString::fromLatin1(field))));
+    }
+
+    int rowOf(TForm1 &w, int sirano)
+    {
+        for (int r = 0; r < w.sepet.recordCount(); ++r)
+            if (w.sepet.valueAt(r, w.sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt() == sirano)
+                return r;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        unexpected = std::make_unique<ExitInterceptor>();
+        server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
+        QVERIFY2(server->isListening(), server->errorOutput().constData());
+    }
+    void cleanup()
+    {
+        QVERIFY(JobGuard::waitForIdle(30000));
+        QVERIFY(!unexpected->requested());
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    // Add two parts, tick one, change its quantity, delete the other.
+    void basketChangesReachTheServer()
+    {
+        ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI4")));
+        MessageRecorder messages;
+        TForm1 w(test::clientConfig(*server));
+        QVERIFY(signIn(w, QStringLiteral("BAYI4"), QStringLiteral("BAYI4123")));
+        w.sPageControl1->setCurrentWidget(w.ssepet);
+        const std::set<int> before = lines(w.sepet);
+
+        // Two parts of a search answer into the basket through the product dialog.
+        QVERIFY(BaglanDene(w.bagc, 0));
+        {
+            TServerMethods1Client proxy(&w.bagc);
+            const TableData *found = proxy.StokAraGetirDovrek(QStringLiteral("FREN"), w.sbilgi.copy());
+            QVERIFY(found && found->rowCount >= 2);
+            w.stok.load(*found);
+        }
+        w.bagc.close();
+        std::vector<int> parts;
+        for (w.stok.first(); !w.stok.eof() && parts.size() < 2; w.stok.next()) {
+            const int s = w.stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger();
+            if (!w.sepet.locate(QStringLiteral("STOKNO"), s))
+                parts.push_back(s);
+        }
+        QCOMPARE(parts.size(), size_t(2));
+        for (int s : parts) {
+            testing::whenModalShown([](QWidget *modal) { qobject_cast<Tstokayarinti *>(modal)->ParcaliTus1->click(); });
+            w.stok.locate(QStringLiteral("STOK_STOKNO"), s);
+            w.AyrintiGoster(s);
+        }
+        QCOMPARE(w.sepet.recordCount(), int(before.size()) + 2);
+        int kept = 0, dropped = 0;
+        for (int r = 0; r < w.sepet.recordCount(); ++r) {
+            const int s = w.sepet.valueAt(r, w.sepet.fieldByName(QStringLiteral("STOKNO")).index()).toInt();
+            const int sirano = w.sepet.valueAt(r, w.sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt();
+            if (s == parts[0])
+                kept = sirano;
+            else if (s == parts[1])
+                dropped = sirano;
+        }
+        QVERIFY(kept && dropped);
+
+        // Tick the first (new lines come unticked or ticked: make it the opposite of now).
+        int row = rowOf(w, kept);
+        const int tick = w.sepet.valueAt(row, w.sepet.fieldByName(QStringLiteral("SEC")).index()).toInt() == 1 ? 0 : 1;
+        focusCell(w, row, "SEC");
+        w.Deitir1Click();
+
+        // Change its quantity to 7.
+        testing::whenModalShown([](QWidget *modal) {
+            auto *d = qobject_cast<Tstokayarinti *>(modal);
+            d->adet->setValue(7);
+            d->ParcaliTus1->click();
+        });
+        focusCell(w, rowOf(w, kept), "STOKADI");
+        w.Deitir1Click();
+
+        // Delete the second.
+        messages.answerNext(mrYes);
+        focusCell(w, rowOf(w, dropped), "BARKOD");
+        w.SatrSil1Click();
+        QVERIFY(messages.texts().contains(QStringLiteral("Satır silindi !")));
+
+        // What the server holds now, read afresh.
+        w.SepetKapatAc();
+        std::set<int> expected = before;
+        expected.insert(kept);
+        QCOMPARE(lines(w.sepet), expected);
+        row = rowOf(w, kept);
+        QCOMPARE(w.sepet.valueAt(row, w.sepet.fieldByName(QStringLiteral("SEC")).index()).toInt(), tick);
+        QCOMPARE(w.sepet.valueAt(row, w.sepet.fieldByName(QStringLiteral("MIKTAR")).index()).toDouble(), 7.0);
+        QCOMPARE(w.tabCaption(w.ssepet), QStringLiteral("%1=Sepet").arg(expected.size()));
+    }
+
+    // The typical order: the basket tab, delivery, shipping and firm, a note, confirm.
+    void dealerSendsTheTickedLines()
+    {
+        ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI")));
+        MessageRecorder messages;
+        TForm1 w(test::clientConfig(*server));
+        QVERIFY(signIn(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
+        w.sPageControl1->setCurrentWidget(w.ssepet);
+        const std::set<int> ticked = lines(w.sepet, 1), unticked = lines(w.sepet, 0);
+        QVERIFY(!ticked.empty());
+        QVERIFY(!unticked.empty());
+        QCOMPARE(w.teslimbox->itemIndex(), 1);
+        QCOMPARE(w.boxkargo->itemIndex(), -1);
+
+        // The second shipping option has one firm: chosen at once.
+        w.boxkargo->button(1)->click();
+        QCOMPARE(w.kargocombo->currentIndex(), 1);
+        QVERIFY(!w.uyarikargo->text().isEmpty());
+        w.aciklamagir->setPlainText(QStringLiteral("Öğleden sonra teslim\nlütfen"));
+        QTRY_VERIFY_WITH_TIMEOUT(JobGuard::running() == 0, 15000); // the overdue warning has arrived
+        const QString warning = w.lbluyarbakiye->text();
+
+        QString summary, shownWarning;
+        testing::whenModalShown([&](QWidget *modal) {
+            auto *d = qobject_cast<TONAYSIP *>(modal);
+            summary = d->Label2->text();
+            shownWarning = d->Label3->text();
+            d->Button1->click();
+        });
+        w.Button1->click();
+        QCOMPARE(messages.texts(), QStringList{"Siparişiniz Gönderildi !"});
+        QVERIFY(summary.contains(QStringLiteral("Kullanıcı: BAYI\r\n")));
+        QCOMPARE(shownWarning, warning);
+        QVERIFY(w.aciklamagir->toPlainText().isEmpty());
+        QCOMPARE(lines(w.sepet), unticked);
+
+        // The order holds exactly the ticked lines, with the choices and the note.
+        server::Db db(server->databasePath());
+        auto q = db.query("SELECT s.siparisno, s.teslimno, s.secenekno, s.aciklama, l.sepetno FROM siparisler s "
+                          "JOIN siparis_satirlari l ON l.siparisno = s.siparisno "
+                          "WHERE s.siparisno = (SELECT MAX(siparisno) FROM siparisler)");
+        std::set<int> ordered;
+        while (q.next()) {
+            QCOMPARE(q.toInt(1), 2);
+            QCOMPARE(q.toInt(2), 2);
+            QCOMPARE(q.toString(3), QStringLiteral("Öğleden sonra teslim\nlütfen"));
+            ordered.insert(q.toInt(4));
+        }
+        QCOMPARE(ordered, ticked);
+    }
+};
+
+QTEST_MAIN(TestBasketOrderE2e)
+#include "tst_basket_order_e2e.moc"
