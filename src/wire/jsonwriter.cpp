@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,7 +17,10 @@ void JsonWriter::string(const QString &s)
     // case (six bytes for an escaped control character) and trimmed after: tables carry
     // thousands of strings, and a per-character append was most of an answer's encoding time.
     const qsizetype start = m_out.size();
-    m_out.resize(start + 6 * s.size() + 2);
+    const qsizetype needed = start + 6 * s.size() + 2;
+    if (needed > m_out.capacity())
+        m_out.reserve(std::max(needed, 2 * m_out.capacity())); // resize alone would grow to fit exactly
+    m_out.resize(needed);
     char *out = m_out.data() + start;
     *out++ = '"';
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
