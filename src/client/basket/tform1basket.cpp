@@ -1,6 +1,7 @@
 // The basket tab of the main window: loading the server's basket, ticks, totals, line changes,
 // deletions and the export.
 #include "client/basket/basketgrid.h"
+#include "widgets/named.h"
 #include "client/basket/baskettotals.h"
 #include "client/product/stokayarinti.h"
 #include "client/shell/tform1.h"
@@ -28,12 +29,6 @@
 namespace dovrek {
 
 namespace {
-template<class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // An error raised by a server call reaches the user in its own words, as the general error
 // report would show it.

@@ -1,6 +1,7 @@
 // The order panel of the basket tab: delivery, shipping and cargo firm choices, the note, the
 // overdue warning, and sending the ticked lines as an order.
 #include "client/order/tonaysip.h"
+#include "widgets/named.h"
 #include "client/shell/tform1.h"
 #include "data/checks.h"
 #include "platform/async.h"
@@ -20,12 +21,6 @@
 namespace dovrek {
 
 namespace {
-template<class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // Rows of (id, name) into the radio group; the name came as an 8-bit string and is text here.
 void idVeAdlar(TRadioGroup *group, const TableData *t)

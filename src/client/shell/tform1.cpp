@@ -1,4 +1,5 @@
 #include "client/shell/tform1.h"
+#include "widgets/named.h"
 #include "client/resources.h"
 
 #include "client/pictures.h"
@@ -32,12 +33,6 @@ QFont tahoma(int px, bool bold)
     return f;
 }
 
-template<class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 } // namespace
 
 TForm1::TForm1(DeploymentConfig config, QWidget *parent)
