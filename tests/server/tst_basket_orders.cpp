@@ -248,6 +248,26 @@ private slots:
         QCOMPARE(b.lines(10)->rowCount, 1);
     }
 
+    void failureHalfWayLeavesBasketAndOrdersAsTheyWere()
+    {
+        Basket b;
+        const char *state = "SELECT (SELECT group_concat(sepetno || ':' || sec, ' ') FROM sepet) || ' / ' || "
+                            "(SELECT COUNT(*) FROM siparisler) || ' / ' || (SELECT COUNT(*) FROM siparis_satirlari)";
+        const QString before = b.text(state);
+        {
+            // The order row is written, then its lines fail.
+            Db db(b.path);
+            db.execScript("CREATE TRIGGER kir BEFORE INSERT ON siparis_satirlari BEGIN SELECT RAISE(ABORT, 'disk dolu'); END;");
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, b.order(signedIn(1, 10), 10, 2, 1, 1));
+        QCOMPARE(b.text(state), before);
+        {
+            Db db(b.path);
+            db.execScript("DROP TRIGGER kir");
+        }
+        QVERIFY(b.order(signedIn(1, 10), 10, 2, 1, 1)); // and the next try goes through
+    }
+
     void shippingChoices()
     {
         Basket b;
