@@ -106,16 +106,15 @@ void TForm1::CariBakiyeUyariBak()
     const int carino = sbilgi.CARINO();
     QPointer<QLabel> etiket = lbluyarbakiye;
     startFreeThread([clone, carino, etiket] {
-        if (!BaglanDene(*clone, 0))
-            return;
         QString metin;
         try {
-            TServerMethods1Client proxy(clone.get());
-            metin = proxy.CariVadeGunGecmismiBul(carino);
+            // The thread's own clone is its "main" connection.
+            if (!SunucuCagir(*clone, Via::Main, 0,
+                    [&](TServerMethods1Client &proxy) { metin = proxy.CariVadeGunGecmismiBul(carino); }))
+                return;
         } catch (...) {
             metin.clear(); // no warning rather than a message about it
         }
-        clone->close();
         runOnUiThread([&] {
             if (etiket)
                 etiket->setText(metin);
