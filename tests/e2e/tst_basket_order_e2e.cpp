@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "clientsession.h"
 
 #include "appserver/storage/db.h"
@@ -54,8 +55,7 @@ class TestBasketOrderE2e : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppServerProcess> server;
-    QTemporaryDir home;
-    std::unique_ptr<ExitInterceptor> unexpected;
+    dovrek::test::TestHome home;
 
     // Signs in and waits for the first load to end.
     bool signIn(TForm1 &w, const QString &name, const QString &password)
@@ -84,17 +84,14 @@ class TestBasketOrderE2e : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        unexpected = std::make_unique<ExitInterceptor>();
+        QVERIFY(home.setUp());
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
         QVERIFY2(server->isListening(), server->errorOutput().constData());
     }
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(30000));
-        QVERIFY(!unexpected->requested());
+        QVERIFY(!home.exitRequested());
     }
     void cleanupTestCase() { server.reset(); }
 

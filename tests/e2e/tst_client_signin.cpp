@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "appserverprocess.h"
 #include "clientsession.h"
 
@@ -34,8 +35,7 @@ class TestClientSignIn : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppServerProcess> server;
-    QTemporaryDir home;                         // ayar.ini of this test alone
-    std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
+    dovrek::test::TestHome home;
 
     DeploymentConfig config() const { return dovrek::test::clientConfig(*server); }
 
@@ -44,9 +44,7 @@ class TestClientSignIn : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-        unexpected = std::make_unique<ExitInterceptor>();
+        QVERIFY(home.setUp());
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
         QVERIFY2(server->isListening(), server->errorOutput().constData());
     }
@@ -54,7 +52,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(30000));
-        QVERIFY(!unexpected->requested());
+        QVERIFY(!home.exitRequested());
     }
     void cleanupTestCase() { server.reset(); }
 

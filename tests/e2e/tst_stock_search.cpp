@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "appserverprocess.h"
 #include "clientsession.h"
 
@@ -29,8 +30,7 @@ class TestStockSearch : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppServerProcess> server;
-    QTemporaryDir home;
-    std::unique_ptr<ExitInterceptor> unexpected;
+    dovrek::test::TestHome home;
 
     std::unique_ptr<TForm1> signedIn(const QString &workstation, const QString &name, const QString &password)
     {
@@ -63,17 +63,14 @@ class TestStockSearch : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        unexpected = std::make_unique<ExitInterceptor>();
+        QVERIFY(home.setUp());
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
         QVERIFY2(server->isListening(), server->errorOutput().constData());
     }
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(30000));
-        QVERIFY(!unexpected->requested());
+        QVERIFY(!home.exitRequested());
     }
     void cleanupTestCase() { server.reset(); }
 

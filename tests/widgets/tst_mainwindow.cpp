@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "fakeserver.h"
 #include "ipservice.h"
 
@@ -140,8 +141,7 @@ class TestMainWindow : public QObject {
     std::unique_ptr<ScopedIdentitySources> identity;
     QStringList order; // server methods in the order they were called
     QMutex orderMutex;
-    QTemporaryDir home;                         // ayar.ini of this test alone
-    std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
+    dovrek::test::TestHome home;
 
     DeploymentConfig config() const
     {
@@ -209,10 +209,7 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        unexpected = std::make_unique<ExitInterceptor>();
+        QVERIFY(home.setUp());
     }
 
     void init()
@@ -230,7 +227,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(15000));
-        QVERIFY(!unexpected->requested());
+        QVERIFY(!home.exitRequested());
         setBaglanDenePause({});
         identity.reset();
         ip.reset();

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "fakeserver.h"
 #include "ipservice.h"
 
@@ -98,8 +99,7 @@ class TestSignIn : public QObject {
     std::unique_ptr<ScopedIdentitySources> identity;
     Connection bagc;
     TSonucBilgisi bilgi;
-    QTemporaryDir home;                         // ayar.ini of this test alone
-    std::unique_ptr<ExitInterceptor> unexpected; // an exit no test asked for fails instead of ending the run
+    dovrek::test::TestHome home;
 
     DeploymentConfig config() const
     {
@@ -138,10 +138,8 @@ class TestSignIn : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        QVERIFY(home.setUp());
         setSoundHook(countBeep);
-        unexpected = std::make_unique<ExitInterceptor>();
     }
 
     void init()
@@ -160,7 +158,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(15000));
-        QVERIFY(!unexpected->requested());
+        QVERIFY(!home.exitRequested());
         setBaglanDenePause({});
         identity.reset();
         ip.reset();

@@ -1,3 +1,4 @@
+#include "testhome.h"
 #include "fakeserver.h"
 #include "ipservice.h"
 #include "stocktable.h"
@@ -119,8 +120,7 @@ class TestStockTab : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
-    QTemporaryDir home; // the grid's stored column choices of this test alone
-    std::unique_ptr<ExitInterceptor> unexpected;
+    dovrek::test::TestHome home;
 
     DeploymentConfig config() const
     {
@@ -165,10 +165,7 @@ class TestStockTab : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        unexpected = std::make_unique<ExitInterceptor>();
+        QVERIFY(home.setUp());
     }
     void init()
     {
@@ -179,7 +176,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(15000));
-        QVERIFY(!unexpected->requested());
+        QVERIFY(!home.exitRequested());
         setBaglanDenePause({});
         server.reset();
     }
