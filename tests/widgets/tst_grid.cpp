@@ -326,6 +326,27 @@ private slots:
         QVERIFY(!footer->sectionRect(4).isValid());
     }
 
+    void narrowCaptionGetsTheWidthUnderTheFilterButton()
+    {
+        grid().setColumnVisible(2, true);
+        grid().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid()));
+        GridHeader *header = grid().header();
+        QFont f = header->font();
+        const int caption = QFontMetrics(f).horizontalAdvance(
+            grid().model()->headerData(2, Qt::Horizontal).toString()) + 12; // the bold face is wider
+        // Wide: the button sits beside the caption, centred in height.
+        grid().setColumnWidth(2, caption + 60);
+        QVERIFY(header->filterButtonRect(2).height() > GridHeader::kCornerButtonHeight);
+        // Only wide enough for the caption alone: the button moves to the top corner.
+        grid().setColumnWidth(2, caption + 4);
+        QCOMPARE(header->filterButtonRect(2).height(), GridHeader::kCornerButtonHeight);
+        QCOMPARE(header->filterButtonRect(2).top(), 1);
+        // Where the button still opens the list.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->filterButtonRect(2).center());
+        QVERIFY(grid().findChild<GridFilterPopup *>(kView + "Filter"));
+    }
+
     void filterByDistinctValue()
     {
         grid().setColumnVisible(2, true);

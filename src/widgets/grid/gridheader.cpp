@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace dovrek {
 
 GridHeader::GridHeader(const GridStyle *style, Hooks hooks, QWidget *parent)
@@ -35,7 +37,28 @@ QRect GridHeader::filterButtonRect(int logicalIndex) const
     if (size < kFilterButtonWidth + 4)
         return {};
     const int x = sectionViewportPosition(logicalIndex) + size - kFilterButtonWidth - 2;
+    // A narrow column whose caption would be cut beside the button keeps the button in its top
+    // corner and gives the caption the whole width below it.
+    if (captionIsCutBesideButton(logicalIndex))
+        return QRect(x, 1, kFilterButtonWidth, kCornerButtonHeight);
     return QRect(x, (height() - 18) / 2, kFilterButtonWidth, 18);
+}
+
+bool GridHeader::captionIsCutBesideButton(int logicalIndex) const
+{
+    if (!model())
+        return false;
+    QFont f = m_style->cellFont;
+    f.setBold(m_style->headerBold);
+    const QFontMetrics fm(f);
+    const int available = sectionSize(logicalIndex) - 8;
+    const QString caption = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+    // The longest word decides: wrapped captions break between words only.
+    int longest = 0;
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longest = std::max(longest, fm.horizontalAdvance(word));
+    return longest > available - kFilterButtonWidth - 2 && longest <= available
+        && height() >= kCornerButtonHeight + fm.height() + 4;
 }
 
 int GridHeader::filterButtonAt(const QPoint &pos) const
@@ -55,7 +78,9 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) 
 
     QRect textRect = rect.adjusted(4, 2, -4, -2);
     const QRect button = filterButtonRect(logicalIndex).translated(-sectionViewportPosition(logicalIndex) + rect.left(), 0);
-    if (button.isValid())
+    if (button.isValid() && button.height() == kCornerButtonHeight)
+        textRect.setTop(button.bottom() + 1);
+    else if (button.isValid())
         textRect.setRight(button.left() - 2);
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
         // A small triangle under the caption: up for ascending, down for descending.
@@ -90,7 +115,7 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) 
         p->setPen(Qt::NoPen);
         p->setBrush(on ? QColor(255, 214, 102) : m_style->headerText);
         // A funnel; filled yellow while the column is filtered.
-        const QPointF o = button.topLeft() + QPointF(3, 5);
+        const QPointF o = button.topLeft() + QPointF(3, (button.height() - 9) / 2.0);
         p->drawPolygon(QPolygonF{o, o + QPointF(10, 0), o + QPointF(6, 5), o + QPointF(6, 9), o + QPointF(4, 8),
                                  o + QPointF(4, 5)});
     }

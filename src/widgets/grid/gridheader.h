@@ -24,6 +24,7 @@ public:
     // In the header's own coordinates; empty for a section without a button.
     QRect filterButtonRect(int logicalIndex) const;
     static constexpr int kFilterButtonWidth = 16;
+    static constexpr int kCornerButtonHeight = 12;
 
     QSize sizeHint() const override;
 
@@ -38,6 +39,7 @@ protected:
 
 private:
     int filterButtonAt(const QPoint &pos) const;
+    bool captionIsCutBesideButton(int logicalIndex) const;
 
     const GridStyle *m_style;
     Hooks m_hooks;
