@@ -65,7 +65,10 @@ private slots:
         QVERIFY(!r->Varmi());
         QCOMPARE(r->Version(), 7); // the version check comes before the registration check
         QCOMPARE(r->ADI(), QString());
-        QVERIFY(!userOfWorkstation(*std::make_unique<Db>(strict.path), QStringLiteral("WS-YABANCI")));
+        {
+            Db db(strict.path);
+            QVERIFY(!userOfWorkstation(db, QStringLiteral("WS-YABANCI")));
+        }
 
         ServiceOptions demo;
         demo.registerAnyWorkstation = true;

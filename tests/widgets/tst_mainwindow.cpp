@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
 
@@ -40,18 +41,6 @@ using dovrek::test::IpService;
 using dovrek::testing::MessageRecorder;
 
 namespace {
-IdentitySources testIdentity()
-{
-    IdentitySources s;
-    s.computerName = [] { return std::optional<QString>(QStringLiteral("BAYI-PC")); };
-    s.userName = [] { return std::optional<QString>(QStringLiteral("ahmet")); };
-    s.ownAddress = [] { return std::optional<QString>(QStringLiteral("192.168.1.20")); };
-    s.adapterAddresses = [] { return QStringList(); };
-    s.diskSerial = [] { return QStringLiteral("WD7788"); };
-    s.aliases = [] { return QMap<QString, QString>(); };
-    return s;
-}
-
 TSonucBilgisi account(int musteriTipi)
 {
     TSonucBilgisi r;
@@ -143,16 +132,7 @@ class TestMainWindow : public QObject {
     QMutex orderMutex;
     dovrek::test::TestHome home;
 
-    DeploymentConfig config() const
-    {
-        DeploymentConfig c;
-        c.serverHost = QStringLiteral("127.0.0.1");
-        c.serverPort = QString::number(server->port());
-        c.webHost = QStringLiteral("web.dovrek.test");
-        c.ipHost = ip->host();
-        c.downloadHost = c.webHost;
-        return c;
-    }
+    DeploymentConfig config() const { return test::fakeClientConfig(*server, ip.get()); }
 
     // Answers the method and notes when it was called.
     void script(const QString &method, std::vector<WireValue> values)
@@ -216,7 +196,7 @@ private slots:
     {
         server = std::make_unique<FakeServer>();
         ip = std::make_unique<IpService>();
-        identity = std::make_unique<ScopedIdentitySources>(testIdentity());
+        identity = std::make_unique<ScopedIdentitySources>(test::testIdentity());
         order.clear();
         setBaglanDenePause([](int) {});
         writeIni(QStringLiteral("[kullanici]\nisim=BAYI1\nsifre=GIZLI1\nhatırla=1\n"));

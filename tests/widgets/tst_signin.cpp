@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
 
@@ -31,18 +32,6 @@ using dovrek::testing::MessageRecorder;
 namespace {
 const QString kHatali = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
 const QString kKurulamadi = QStringLiteral("Bağlantı Kurulamadı !");
-
-IdentitySources testIdentity()
-{
-    IdentitySources s;
-    s.computerName = [] { return std::optional<QString>(QStringLiteral("BAYI-PC")); };
-    s.userName = [] { return std::optional<QString>(QStringLiteral("ahmet")); };
-    s.ownAddress = [] { return std::optional<QString>(QStringLiteral("192.168.1.20")); };
-    s.adapterAddresses = [] { return QStringList(); };
-    s.diskSerial = [] { return QStringLiteral("WD 7788"); };
-    s.aliases = [] { return QMap<QString, QString>(); };
-    return s;
-}
 
 TSonucBilgisi account(int musteriTipi = 3)
 {
@@ -101,16 +90,7 @@ class TestSignIn : public QObject {
     TSonucBilgisi bilgi;
     dovrek::test::TestHome home;
 
-    DeploymentConfig config() const
-    {
-        DeploymentConfig c;
-        c.serverHost = QStringLiteral("127.0.0.1");
-        c.serverPort = QString::number(server->port());
-        c.webHost = QStringLiteral("web.dovrek.test");
-        c.ipHost = ip->host();
-        c.downloadHost = c.webHost;
-        return c;
-    }
+    DeploymentConfig config() const { return test::fakeClientConfig(*server, ip.get()); }
 
     std::unique_ptr<Tgirisform> dialog()
     {
@@ -147,7 +127,7 @@ private slots:
         QFile::remove(Tgirisform::ayarDosyasi());
         server = std::make_unique<FakeServer>();
         ip = std::make_unique<IpService>();
-        identity = std::make_unique<ScopedIdentitySources>(testIdentity());
+        identity = std::make_unique<ScopedIdentitySources>(test::testIdentity(QStringLiteral("WD 7788")));
         server->configure(bagc);
         bilgi = TSonucBilgisi();
         server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(account().toWire())});

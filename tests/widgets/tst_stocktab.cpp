@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
 #include "stocktable.h"
@@ -66,18 +67,6 @@ std::vector<WireValue> answer(std::shared_ptr<TableData> t)
     return {WireValue::table(std::move(t), WireType::Packet)};
 }
 
-IdentitySources testIdentity()
-{
-    IdentitySources s;
-    s.computerName = [] { return std::optional<QString>(QStringLiteral("BAYI-PC")); };
-    s.userName = [] { return std::optional<QString>(QStringLiteral("ahmet")); };
-    s.ownAddress = [] { return std::optional<QString>(QStringLiteral("192.168.1.20")); };
-    s.adapterAddresses = [] { return QStringList(); };
-    s.diskSerial = [] { return QStringLiteral("WD7788"); };
-    s.aliases = [] { return QMap<QString, QString>(); };
-    return s;
-}
-
 // Typing as a keyboard does, character by character (QTest::keyClicks takes Latin-1 only).
 void type(QWidget *w, const QString &text)
 {
@@ -122,13 +111,7 @@ class TestStockTab : public QObject {
     std::unique_ptr<FakeServer> server;
     dovrek::test::TestHome home;
 
-    DeploymentConfig config() const
-    {
-        DeploymentConfig c;
-        c.serverHost = QStringLiteral("127.0.0.1");
-        c.serverPort = QString::number(server->port());
-        return c;
-    }
+    DeploymentConfig config() const { return test::fakeClientConfig(*server); }
 
     // A window as sign-in leaves it, on the fake server, shown at its design size.
     std::unique_ptr<TForm1> window(int width = 1350)
@@ -731,7 +714,7 @@ private slots:
         QFETCH(bool, salesperson);
         QFETCH(bool, campaign);
         test::IpService ip;
-        ScopedIdentitySources identity(testIdentity());
+        ScopedIdentitySources identity(test::testIdentity());
         {
             QDir().mkpath(QFileInfo(Tgirisform::ayarDosyasi()).absolutePath());
             QFile ini(Tgirisform::ayarDosyasi());
