@@ -39,7 +39,7 @@ std::vector<WireValue> sepetEkle2(MethodCall &call)
     const auto part = stockRecords(call.db, pricing, {stokno});
     if (part->rowCount != 1)
         return {WireValue::int32(0)};
-    const auto value = [&](const char *field) { return part->columns[size_t(part->columnIndex(field))].variantAt(0); };
+    const auto value = [&](const char *field) { return part->columns[size_t(part->columnIndex(QLatin1String(field)))].variantAt(0); };
 
     auto q = call.db.query(
         "INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
