@@ -8,6 +8,8 @@
 #include "clientsession.h"
 
 #include "appserver/storage/db.h"
+#include "client/basket/basketpage.h"
+#include "client/order/orderpanel.h"
 #include "client/order/tonaysip.h"
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
@@ -15,6 +17,7 @@
 #include "platform/async.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/radiogroup.h"
+#include "widgets/testing/find.h"
 #include "widgets/testing/modalanswerer.h"
 
 #include <QApplication>
@@ -35,6 +38,7 @@
 #include <vector>
 
 using namespace dovrek;
+using dovrek::testing::child;
 
 namespace {
 
@@ -56,6 +60,12 @@ bool waitFor(const std::function<bool()> &done, int ms = 30000)
     return done();
 }
 
+void showBasket(TForm1 &form)
+{
+    auto *tabs = child<QTabWidget>(&form, "sPageControl1");
+    tabs->setCurrentWidget(child<QWidget>(&form, "ssepet"));
+}
+
 bool signIn(TForm1 &form)
 {
     bool loaded = false;
@@ -67,13 +77,13 @@ int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmS
 {
     form.show();
     form.setGeometry(form.screen()->availableGeometry()); // no window manager to maximise it
-    form.sPageControl1->setCurrentWidget(form.ssepet);
+    showBasket(form);
     JobGuard::waitForIdle(30000); // the overdue warning
-    std::printf("overdue warning: %s\n", qPrintable(form.lbluyarbakiye->text()));
-    form.boxkargo->button(0)->click();
-    form.kargocombo->setCurrentIndex(1);
-    form.kargocomboChange();
-    form.aciklamagir->setPlainText(QStringLiteral("Öğleden sonra teslim edilirse sevinirim.\nTeşekkürler"));
+    std::printf("overdue warning: %s\n", qPrintable(child<QLabel>(&form, "lbluyarbakiye")->text()));
+    child<TRadioGroup>(&form, "boxkargo")->button(0)->click();
+    child<QComboBox>(&form, "kargocombo")->setCurrentIndex(1);
+    child<OrderPanel>(&form, "orderPanel")->kargocomboChange();
+    child<QPlainTextEdit>(&form, "aciklamagir")->setPlainText(QStringLiteral("Öğleden sonra teslim edilirse sevinirim.\nTeşekkürler"));
     waitFor([] { return false; }, 500);
     form.grab().save(basketShot);
     bool saved = false;
@@ -85,7 +95,7 @@ int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmS
             });
         }
     });
-    form.Button1->click();
+    child<QPushButton>(&form, "Button1")->click();
     std::printf("saved %s and %s\n", qPrintable(basketShot), qPrintable(confirmShot));
     return saved ? 0 : 1;
 }
@@ -138,25 +148,29 @@ int main(int argc, char **argv)
     }
     form.resize(1366, 768);
     form.show();
-    form.sPageControl1->setCurrentWidget(form.ssepet);
+    showBasket(form);
     JobGuard::waitForIdle(30000);
-    if (form.sepet.recordCount() != 500) {
-        std::fprintf(stderr, "basket holds %d lines, not 500\n", form.sepet.recordCount());
+    BasketPage *basket = child<BasketPage>(&form, "basketPage");
+    if (basket->sepet.recordCount() != 500) {
+        std::fprintf(stderr, "basket holds %d lines, not 500\n", basket->sepet.recordCount());
         return 1;
     }
+    GridView *grid = child<GridView>(&form, "cxGrid2");
+    QPushButton *selectAllButton = child<QPushButton>(&form, "Button4");
+    QPushButton *selectNoneButton = child<QPushButton>(&form, "Button5");
 
     std::vector<double> load, selectAll, selectNone;
     for (int i = 0; i <= runs; ++i) {
         QElapsedTimer t;
         t.start();
-        form.SepetKapatAc();
-        form.cxGrid2->repaint();
+        basket->SepetKapatAc();
+        grid->repaint();
         const double l = msSince(t);
         t.restart();
-        form.Button4->click();
+        selectAllButton->click();
         const double a = msSince(t);
         t.restart();
-        form.Button5->click();
+        selectNoneButton->click();
         const double n = msSince(t);
         if (i == 0)
             continue; // warms the server's statement cache

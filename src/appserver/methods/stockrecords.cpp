@@ -1,6 +1,8 @@
 #include "stockrecords.h"
 
 #include "appserver/storage/db.h"
+#include "wire/records.h"
+#include "wire/stockrecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +14,7 @@ namespace dovrek::server {
 AccountPricing AccountPricing::load(Db &db, int carino, int userType, QDate today)
 {
     AccountPricing p;
-    p.m_campaignsAllowed = userType != 4;
+    p.m_campaignsAllowed = userType != int(UserType::CustomerWithoutCampaigns);
     p.m_today = today.toString(Qt::ISODate);
     auto q = db.query("SELECT markano, anagrupno, ind1, ind2, ind3, ind4 FROM cari_iskontolari WHERE carino = ?");
     q.args(carino);
@@ -31,32 +33,12 @@ std::array<double, 4> AccountPricing::ratesFor(int markano, int anagrupno) const
     return {};
 }
 
-namespace {
-
-enum Field {
-    STOK_STOKNO, BARKOD, URETICIKODU, FINISHKOD, ADI, DIGERADI, OEM1, OEM2, OEM3, OEM4, OEMNO, BARKOD_BARKODNO, DPKOD,
-    PKOD, BIRIM, MARKA, MODEL, ANAGRUP, OZELKOD, DURUM, Depo2, RESIM, KALAN, ALINANSIPARIS, VERILENSIPARIS, KDV, FIYAT,
-    LISTEFIYAT1, KAMPFIYAT, IND1, IND2, IND3, IND4, INDIRIMYAZI, NETFIYAT, KDVDAHIL, Y, K, FieldCount
-};
-
-std::vector<FieldDef> fields()
-{
-    const auto s = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::String}; };
-    const auto i = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Int32}; };
-    const auto d = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Double}; };
-    return {i("STOK_STOKNO"), s("BARKOD"), s("URETICIKODU"), s("FINISHKOD"), s("ADI"), s("DIGERADI"), s("OEM1"),
-        s("OEM2"), s("OEM3"), s("OEM4"), s("OEMNO"), s("BARKOD_BARKODNO"), s("DPKOD"), s("PKOD"), s("BIRIM"), s("MARKA"),
-        s("MODEL"), s("ANAGRUP"), s("OZELKOD"), i("DURUM"), i("Depo2"), i("RESIM"), d("KALAN"), d("ALINANSIPARIS"),
-        d("VERILENSIPARIS"), i("KDV"), d("FIYAT"), d("LISTEFIYAT1"), d("KAMPFIYAT"), d("IND1"), d("IND2"), d("IND3"),
-        d("IND4"), s("INDIRIMYAZI"), d("NETFIYAT"), d("KDVDAHIL"), i("Y"), i("K")};
-}
-
-} // namespace
 
 std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pricing, const std::vector<qint64> &stoknos)
 {
+    using enum StockRecord::Field;
     auto table = std::make_shared<TableData>();
-    for (const FieldDef &f : fields()) {
+    for (const FieldDef &f : StockRecord::fields()) {
         table->columns.emplace_back(f);
         table->columns.back().reserve(int(stoknos.size()));
     }

@@ -3,6 +3,7 @@
 #include "client/config.h"
 #include "client/resources.h"
 #include "client/shell/tform1.h"
+#include "widgets/application.h"
 #include "widgets/countedtab.h"
 #include "widgets/messagebox.h"
 
@@ -34,7 +35,7 @@ void prepareApplication()
 
 int runClient(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     prepareApplication();
 
     auto form = std::make_unique<TForm1>(DeploymentConfig::fromEnvironment());

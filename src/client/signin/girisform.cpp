@@ -179,6 +179,8 @@ bool Tgirisform::adiKeyDown()
 
 bool Tgirisform::sifreKeyDown()
 {
+    if (m_signingIn)
+        return true;
     if (sifre->text().trimmed().isEmpty()) {
         playSound(SystemSound::Hand);
         BenimMesaj(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), MsgDlgType::Warning, MsgDlgBtn::OK, MsgDlgBtn::OK);
@@ -192,6 +194,10 @@ bool Tgirisform::sifreKeyDown()
 
 void Tgirisform::Button1Click()
 {
+    // A second sign-in would write into the record and the dialog after the first one ended.
+    if (m_signingIn)
+        return;
+    m_signingIn = true;
     Button1->setText(QStringLiteral("Bağlanıyor..."));
     Button1->setEnabled(false);
     RxGIFAnimator1->GosterAnim();
@@ -224,6 +230,7 @@ QString Tgirisform::DisIpAl2() const { return dovrek::DisIpAl2(m_config.ipHost);
 void Tgirisform::yenidenDene(MsgDlgType kind, const QString &mesaj)
 {
     BenimMesaj(mesaj, kind, MsgDlgBtn::OK, MsgDlgBtn::OK);
+    m_signingIn = false;
     Button1->setEnabled(true);
     adi->selectAll();
     adi->setFocus();
@@ -235,6 +242,7 @@ void Tgirisform::Devamet(const QString &adres)
         RxGIFAnimator1->GizleDurdur();
         BenimMesaj(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"), MsgDlgType::Error, MsgDlgBtn::OK,
             MsgDlgBtn::OK);
+        m_signingIn = false;
         Button1->setEnabled(true);
         return;
     }
