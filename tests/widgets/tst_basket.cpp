@@ -428,6 +428,25 @@ private slots:
         QCOMPARE(server->callCount(QStringLiteral("SepetSecimGuncelle")), 0);
     }
 
+    // The money boxes only round what they show: the line's price goes back to the server in full.
+    void changeSendsTheFullUnitPrice()
+    {
+        BasketLine l = line(11, 100, 1, 100);
+        l.birimfiyat = 1.771;
+        l.netbirim = 1.771;
+        showBasket({l});
+        server->answer(QStringLiteral("SepetGuncelle2"), {WireValue::int32(0)});
+        QString shown;
+        testing::whenModalShown([&shown](QWidget *modal) {
+            auto *d = qobject_cast<Tstokayarinti *>(modal);
+            shown = d->birimfiyat->text();
+            d->ParcaliTus1->click();
+        });
+        doubleClick(0, "STOKADI");
+        QCOMPARE(shown, QStringLiteral("1,77"));
+        QCOMPARE(server->calls(QStringLiteral("SepetGuncelle2")).value(0).params.at(7).toDouble(), 1.771);
+    }
+
     void cancelledChangeSendsNothing()
     {
         showBasket(threeLines());
@@ -663,6 +682,31 @@ private slots:
     }
 
     // --- export
+
+    // The workbook is an .xlsx whatever was typed, so every spreadsheet program opens it.
+    void exportFileName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "sepet" << "sepet.xlsx";
+        QTest::newRow(".xlsx") << "sepet.xlsx" << "sepet.xlsx";
+        QTest::newRow("upper case .XLSX") << "sepet.XLSX" << "sepet.XLSX";
+        QTest::newRow(".xls") << "sepet.xls" << "sepet.xlsx";
+        QTest::newRow("another extension") << "sepet.2026.csv" << "sepet.2026.xlsx";
+    }
+    void exportFileName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        showBasket(threeLines());
+        QTemporaryDir dir;
+        const SaveDialogHook previous = setSaveDialogHook(
+            [&](const QString &) { return std::optional<QString>(dir.filePath(typed)); });
+        child<QPushButton>(w.get(), "Button2")->click();
+        setSaveDialogHook(previous);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(test::readSheet(dir.filePath(written)).value(QStringLiteral("C1")), QStringLiteral("Barkod"));
+    }
 
     void exportKeepsNumbersAsNumbers()
     {

@@ -5,6 +5,7 @@
 #include "client/basket/basketpage.h"
 #include "client/order/orderpanel.h"
 #include "client/order/tonaysip.h"
+#include "wire/catalogue.h"
 #include "client/shell/tform1.h"
 #include "platform/async.h"
 #include "platform/testing/messagerecorder.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -363,6 +365,47 @@ private slots:
         QCOMPARE(find<TRadioGroup>("teslimbox")->itemIndex(), 2);
         QCOMPARE(find<TRadioGroup>("boxkargo")->itemIndex(), 0);
         QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 1);
+    }
+
+    // The note box takes no more than the server stores, typed or pasted.
+    void noteStopsAtWhatTheServerStores()
+    {
+        auto *note = find<QPlainTextEdit>("aciklamagir");
+        note->setPlainText(QString(kOrderNoteMaxLength - 5, QLatin1Char('a')));
+        note->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note, QStringLiteral("bbbbbccccc"));
+        QCOMPARE(note->toPlainText(), QString(kOrderNoteMaxLength - 5, QLatin1Char('a')) + QStringLiteral("bbbbb"));
+        note->setPlainText(QString(kOrderNoteMaxLength + 1000, QLatin1Char('x')));
+        QCOMPARE(note->toPlainText().size(), kOrderNoteMaxLength);
+    }
+
+    // A long note wraps inside the confirmation, which stays within the screen; the summary keeps
+    // the whole note.
+    void longNoteWrapsInTheConfirmation()
+    {
+        readyToSend();
+        QString note;
+        for (int i = 0; note.size() < 1500; ++i)
+            note += QStringLiteral("kelime%1 ").arg(i);
+        for (int i = 0; i < 30; ++i)
+            note += QStringLiteral("\nsatır %1").arg(i);
+        find<QPlainTextEdit>("aciklamagir")->setPlainText(note);
+        QRect window, screen;
+        QString summary;
+        testing::whenModalShown([&](QWidget *modal) {
+            auto *d = qobject_cast<TONAYSIP *>(modal);
+            if (!d)
+                return;
+            window = d->frameGeometry();
+            screen = d->screen()->availableGeometry();
+            summary = d->Label2->text();
+            d->Button2->click();
+        });
+        find<QPushButton>("Button1")->click();
+        QVERIFY(window.isValid());
+        QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
+            qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(window.width()).arg(window.height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
     }
 
     void refusedConfirmationSendsNothing()
