@@ -326,6 +326,18 @@ private slots:
         QCOMPARE(b.call(QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::int32(404)}).at(0).toString(), QString());
     }
 
+    // The demo has one dealer with overdue invoices, so the warning can be seen; BAYI has none.
+    void demoDealerWithOverdueInvoices()
+    {
+        BusinessFixture demo({}, true);
+        const auto warning = [&demo](const char *user) {
+            const auto r = demo.signIn(QStringLiteral("DEMO-") + QString::fromUtf8(user));
+            return demo.call(QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::int32(r->CARINO())}).at(0).toString();
+        };
+        QVERIFY(warning(kOverdueDemoDealer).startsWith(QStringLiteral("Vadesi geçmiş bakiyeniz ")));
+        QCOMPARE(warning(kDemoDealer), QString());
+    }
+
     void salespersonFindsTheCustomersOfTheirRepresentative_data()
     {
         QTest::addColumn<int>("user");
