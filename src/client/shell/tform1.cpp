@@ -163,11 +163,10 @@ void TForm1::buildSearchBar(QWidget *central)
     connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
     row->addWidget(musteritus);
 
-    // One loading indicator per tab load; each page gets its own (gifstokara the stock search).
+    // One loading indicator per tab load; each page gets its own (gifstokara the stock search's).
     for (const char *name :
         {"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru", "gifekstre", "gifoncekiler", "gifdosyalar"})
         row->addWidget(named(new TBusyIndicator(bar), name));
-    gifstokara = bar->findChild<TBusyIndicator *>(QStringLiteral("gifstokara"));
     row->addStretch(1);
 
     central->layout()->addWidget(bar);
@@ -187,27 +186,31 @@ void TForm1::buildTabs(QWidget *central)
         "#sPageControl1 > QTabBar::tab { min-width: 120px; max-width: 120px; height: 45px; padding: 0px; }"));
     sPageControl1->tabBar()->setFont(tahoma(13, false));
 
+    // Each tab with its loading indicator in the search bar, where it has one.
     struct Sheet {
         const char *name;
         const char *caption;
         int icon;
+        const char *indicator;
     };
     const Sheet sheets[] = {
-        {"sstoklistesi", "Stok Listesi", 0},
-        {"ssepet", "Sepet", 8},
-        {"sonceki", "Önceki Siparişler", 3},
-        {"sccariekstre", "Cari Ekstre", 1},
-        {"syeniler", "Yeni Stoklar", 10},
-        {"skampanyali", "Kampanyalı Stoklar", 6},
-        {"sTabSheetduyuru", "Duyurular", 5},
-        {"sTabbakiyeler", "Bakiyeler", 7},
-        {"ss", "Sanal Pos", 12},
-        {"tabdosyalar", "Dosyalar", 20},
+        {"sstoklistesi", "Stok Listesi", 0, "gifstokara"},
+        {"ssepet", "Sepet", 8, nullptr},
+        {"sonceki", "Önceki Siparişler", 3, "gifoncekiler"},
+        {"sccariekstre", "Cari Ekstre", 1, "gifekstre"},
+        {"syeniler", "Yeni Stoklar", 10, "gifyeniler"},
+        {"skampanyali", "Kampanyalı Stoklar", 6, "gifkampanyali"},
+        {"sTabSheetduyuru", "Duyurular", 5, "gifduyuru"},
+        {"sTabbakiyeler", "Bakiyeler", 7, nullptr},
+        {"ss", "Sanal Pos", 12, nullptr},
+        {"tabdosyalar", "Dosyalar", 20, "gifdosyalar"},
     };
     for (const Sheet &s : sheets) {
         QWidget *sheet = named(new QWidget(sPageControl1), s.name);
         sPageControl1->addTab(sheet, sekmeIkonu(s.icon), QString::fromUtf8(s.caption));
-        m_tabs.push_back({sheet, nullptr});
+        TBusyIndicator *indicator =
+            s.indicator ? central->findChild<TBusyIndicator *>(QString::fromLatin1(s.indicator)) : nullptr;
+        m_tabs.push_back({sheet, indicator, nullptr});
     }
     m_previousSheet = sheet("sstoklistesi");
     sPageControl1->setCurrentWidget(m_previousSheet);
@@ -225,11 +228,15 @@ QWidget *TForm1::sheet(const char *name) const
 
 PageContext TForm1::pageContext(QWidget *sheet)
 {
+    TBusyIndicator *indicator = nullptr;
+    for (const Tab &t : m_tabs)
+        if (t.sheet == sheet)
+            indicator = t.indicator;
     return PageContext{.bagc = bagc,
         .sbilgi = sbilgi,
         .kolonKurallari = m_columnRules,
         .sheet = sheet,
-        .indicator = nullptr,
+        .indicator = indicator,
         .setCaption = [this, sheet](const QString &caption) { setTabCaption(sheet, caption); },
         .StokAc = [this](int stokno, Dataset &liste,
                       const DialogFill &fill) { m_basket->StokAc(stokno, liste, fill); }};
@@ -249,9 +256,7 @@ void TForm1::buildPages()
             focusSearch();
     });
 
-    PageContext stock = pageContext(sheet("sstoklistesi"));
-    stock.indicator = gifstokara;
-    m_stock = new StockPage(std::move(stock), SearchBar{araedit, SpeedButton2, SpeedButton1});
+    m_stock = new StockPage(pageContext(sheet("sstoklistesi")), SearchBar{araedit, SpeedButton2, SpeedButton1});
     add(m_stock);
     // The row-limit note follows the indicators, so the box never moves under the cursor.
     m_searchRow->insertWidget(m_searchRow->count() - 1, m_stock->limitNote());

@@ -86,7 +86,8 @@ protected:
 private:
     struct Tab {
         QWidget *sheet;
-        TabPage *page; // nullptr until the tab's feature is built
+        TBusyIndicator *indicator; // its loading indicator in the search bar, if it has one
+        TabPage *page;             // nullptr until the tab's feature is built
     };
 
     void buildHeader(QWidget *central);
@@ -115,7 +116,6 @@ private:
     QAction *httpwwwvantorelcom1 = nullptr, *R1 = nullptr;
     QHBoxLayout *m_searchRow = nullptr;
     QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
-    TBusyIndicator *gifstokara = nullptr;
     QLineEdit *araedit = nullptr;
     QPushButton *musteritus = nullptr;
     QTabWidget *sPageControl1 = nullptr;
