@@ -78,7 +78,7 @@ std::vector<WireValue> Service::dispatch(const WireRequest &request, const CallC
 
 Dispatcher Service::dispatcher()
 {
-    return [this](const WireRequest &request, const CallContext &caller) { return dispatch(request, caller); };
+    return [this](const WireRequest &request, CallContext &caller) { return dispatch(request, caller); };
 }
 
 } // namespace dovrek::server
