@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
@@ -33,6 +34,21 @@ void prepareDatabase(const ServerOptions &options)
 }
 
 namespace {
+
+bool readPemFile(const QString &path, QByteArray *out, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    *out = f.read(1 << 20);
+    if (!out->contains("-----BEGIN ")) {
+        *error = QStringLiteral("%1 is not a PEM file").arg(path);
+        return false;
+    }
+    return true;
+}
 
 int registerCommand(const ServerOptions &options)
 {
@@ -96,14 +112,30 @@ int runServer(const ServerOptions &options)
     front.port = options.port;
     front.context = options.context;
     front.threads = options.threads;
+    front.maxConnections = options.maxConnections;
+    front.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
+    const bool tls = !options.tlsCertificateFile.isEmpty();
+    if (tls) {
+        QString error;
+        if (!readPemFile(options.tlsCertificateFile, &front.tlsCertificate, &error)
+            || !readPemFile(options.tlsKeyFile, &front.tlsKey, &error)) {
+            std::fprintf(stderr, "dovrek-appserver: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     HttpFront http(front, service.dispatcher());
     if (!http.bind()) {
         std::fprintf(stderr, "dovrek-appserver: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
         return 1;
     }
-    http.start();
-    std::printf("dovrek-appserver listening on %s:%d (database %s)\n", qPrintable(options.host), http.port(),
-        qPrintable(options.databasePath));
+    try {
+        http.start();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "dovrek-appserver: %s\n", e.what());
+        return 1;
+    }
+    std::printf("dovrek-appserver listening on %s:%d%s (database %s)\n", qPrintable(options.host), http.port(),
+        tls ? " with TLS" : "", qPrintable(options.databasePath));
     std::fflush(stdout);
 
     int received = 0;

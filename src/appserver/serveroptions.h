@@ -15,6 +15,13 @@ struct ServerOptions {
     bool registerAnyWorkstation = false;
     int threads = 8;
 
+    // TLS: PEM files of the certificate (with its chain) and of its private key.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
+    bool allowPlainHttp = false; // serve plain HTTP on an address other than loopback
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 64;
+
     // One-off administration instead of serving.
     QString registerWorkstation;    // bind this workstation identifier ...
     QString registerUser;           // ... to this user name
@@ -32,5 +39,8 @@ struct ParsedArguments {
 ParsedArguments parseServerArguments(const QStringList &arguments);
 
 QString defaultDatabasePath();
+
+// True when every address the name stands for is this machine's loopback (127.0.0.0/8, ::1).
+bool isLoopbackHost(const QString &host);
 
 } // namespace dovrek::server

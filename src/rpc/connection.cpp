@@ -1,9 +1,9 @@
 #include "connection.h"
 
+#include "httpclient.h"
+
 #include "wire/codec.h"
 #include "wire/wireerror.h"
-
-#include <httplib.h>
 
 namespace dovrek {
 
@@ -11,8 +11,7 @@ namespace {
 const QString kHostName = QStringLiteral("HostName");
 const QString kPort = QStringLiteral("Port");
 const QString kContext = QStringLiteral("DatasnapContext");
-
-QString describe(httplib::Error e) { return QString::fromStdString(httplib::to_string(e)); }
+const QString kAuthorities = QStringLiteral("CertificateAuthorities");
 } // namespace
 
 struct Connection::Transport {
@@ -31,7 +30,7 @@ Connection::~Connection() = default;
 void Connection::setParam(const QString &name, const QString &value)
 {
     m_params.insert(name, value);
-    if (name == kHostName || name == kPort) {
+    if (name == kHostName || name == kPort || name == kAuthorities) {
         // a new address needs a new transport
         m_transport.reset();
         m_connected = false;
@@ -62,16 +61,15 @@ std::unique_ptr<Connection> Connection::clone() const
 Connection::Transport &Connection::transport()
 {
     if (!m_transport) {
-        QString host = hostName().trimmed();
+        const QString host = hostName().trimmed();
         if (host.isEmpty())
             throw ConnectionError(QStringLiteral("Sunucu adresi verilmedi"));
-        if (!host.contains(QLatin1String("://")))
-            host.prepend(QStringLiteral("http://"));
         const QString url = host + QLatin1Char(':') + QString::number(port());
-        m_transport = std::make_unique<Transport>();
-        m_transport->client = std::make_unique<httplib::Client>(url.toStdString());
-        if (!m_transport->client->is_valid())
+        auto client = makeHttpClient(url, param(kAuthorities));
+        if (!client)
             throw ConnectionError(QStringLiteral("Geçersiz sunucu adresi: %1").arg(url));
+        m_transport = std::make_unique<Transport>();
+        m_transport->client = std::move(client);
         auto &c = *m_transport->client;
         c.set_keep_alive(true);
         c.set_tcp_nodelay(true);
@@ -89,7 +87,7 @@ void Connection::open()
     const auto res = t.client->Get(QString(context() + QStringLiteral("ping")).toStdString());
     if (!res) {
         m_transport.reset();
-        throw ConnectionError(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(describe(res.error())));
+        throwTransportError(res.error(), QStringLiteral("Sunucuya bağlanılamadı"), param(kAuthorities));
     }
     if (res->status != 200)
         throw ConnectionError(QStringLiteral("Sunucu hazır değil (HTTP %1)").arg(res->status));
@@ -114,7 +112,7 @@ std::vector<WireValue> Connection::call(const QString &qualifiedMethod, const st
     if (!res) {
         m_connected = false;
         m_transport.reset();
-        throw ConnectionError(QStringLiteral("Sunucu ile bağlantı koptu: %1").arg(describe(res.error())));
+        throwTransportError(res.error(), QStringLiteral("Sunucu ile bağlantı koptu"), param(kAuthorities));
     }
     const QByteArray answer = QByteArray::fromStdString(res->body);
     if (res->status != 200 && !answer.startsWith("{\"error\""))

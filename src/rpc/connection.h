@@ -21,6 +21,8 @@ public:
 
     // Settings by name, as the program sets them: "HostName", "Port", "DatasnapContext".
     // A HostName with a scheme ("https://host") selects the transport; plain names mean http.
+    // "CertificateAuthorities": a PEM file whose authorities alone verify an https server
+    // (empty: the system's).
     void setParam(const QString &name, const QString &value);
     QString param(const QString &name) const;
     QString hostName() const { return param(QStringLiteral("HostName")); }
@@ -33,7 +35,9 @@ public:
     // Same settings, not connected.
     std::unique_ptr<Connection> clone() const;
 
-    void open(); // throws ConnectionError when the server does not answer
+    // Throws ConnectionError when the server does not answer, CertificateError when it cannot be
+    // verified.
+    void open();
     void close();
     bool connected() const { return m_connected; }
 

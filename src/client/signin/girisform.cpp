@@ -200,7 +200,8 @@ void Tgirisform::Button1Click()
     };
     auto st = std::make_shared<Durum>();
     const QString ipHost = m_config.ipHost;
-    async([st, ipHost] { st->i = dovrek::DisIpAl2(ipHost); })->Await(this, [this, st] {
+    const QString caFile = m_config.caFile;
+    async([st, ipHost, caFile] { st->i = dovrek::DisIpAl2(ipHost, caFile); })->Await(this, [this, st] {
         Button1->setText(QStringLiteral("Giriş!"));
         // The indicator keeps running while the server is asked; Devamet stops it.
         Devamet(st->i);
@@ -219,7 +220,7 @@ void Tgirisform::bitir()
     reject();
 }
 
-QString Tgirisform::DisIpAl2() const { return dovrek::DisIpAl2(m_config.ipHost); }
+QString Tgirisform::DisIpAl2() const { return dovrek::DisIpAl2(m_config.ipHost, m_config.caFile); }
 
 void Tgirisform::yenidenDene(MsgDlgType kind, const QString &mesaj)
 {
