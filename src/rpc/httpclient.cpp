@@ -20,12 +20,19 @@ std::unique_ptr<httplib::Client> makeHttpClient(const QString &address, const QS
     return client;
 }
 
-void throwTransportError(httplib::Error error, const QString &what, const QString &caFile)
+QString certificateFailure(httplib::Error error, const QString &caFile)
 {
     if (error == httplib::Error::SSLServerVerification)
-        throw CertificateError(kCertificateRefused);
+        return kCertificateRefused;
     if (error == httplib::Error::SSLLoadingCerts)
-        throw CertificateError(QStringLiteral("Güvenilen sertifika dosyası okunamadı: %1").arg(caFile));
+        return QStringLiteral("Güvenilen sertifika dosyası okunamadı: %1").arg(caFile);
+    return {};
+}
+
+void throwTransportError(httplib::Error error, const QString &what, const QString &caFile)
+{
+    if (const QString refused = certificateFailure(error, caFile); !refused.isEmpty())
+        throw CertificateError(refused);
     throw ConnectionError(QStringLiteral("%1: %2").arg(what, QString::fromStdString(httplib::to_string(error))));
 }
 

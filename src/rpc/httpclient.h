@@ -18,6 +18,10 @@ inline const QString kCertificateRefused = QStringLiteral(
 // or only against those in the PEM file `caFile` when one is given. Null for an unusable address.
 std::unique_ptr<httplib::Client> makeHttpClient(const QString &address, const QString &caFile);
 
+// The message for a request that failed on the server's certificate (or on reading `caFile`);
+// empty for any other failure.
+QString certificateFailure(httplib::Error error, const QString &caFile);
+
 // Raises the error a failed request means: CertificateError when the server could not be
 // verified, ConnectionError otherwise (`what` says what was being done).
 [[noreturn]] void throwTransportError(httplib::Error error, const QString &what, const QString &caFile);

@@ -4,7 +4,8 @@
 
 #include "appserver/storage/db.h"
 #include "client/shell/tform1.h"
-#include "client/signin/disip.h"
+#include "client/signin/girisform.h"
+#include "ipservice.h"
 #include "platform/async.h"
 #include "platform/identity.h"
 #include "platform/testing/messagerecorder.h"
@@ -15,7 +16,9 @@
 #include "wire/records.h"
 #include "wire/wireerror.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,15 +194,45 @@ private slots:
             QVERIFY(!p.errorOutput().isEmpty());
     }
 
-    void addressLookupVerifiesTheServerToo()
+    // The sign-in of a client that cannot verify the server: the user reads why, then the
+    // sign-in's own message, and the dialog stays for another try. The address lookup, which
+    // otherwise retries for as long as it takes, gives up on an unverified server too.
+    void signInReportsAnUnverifiedServer_data()
     {
-        const QString host = QStringLiteral("https://127.0.0.1:%1").arg(server->port());
-        QCOMPARE(DisIpAl2(host, trusted + QStringLiteral("/ca.pem")), QStringLiteral("127.0.0.1"));
-        auto client = makeHttpClient(host, stranger + QStringLiteral("/ca.pem"));
-        QVERIFY(client);
-        const auto res = client->Get("/ip");
-        QVERIFY(!res);
-        QCOMPARE(res.error(), httplib::Error::SSLServerVerification);
+        QTest::addColumn<bool>("lookupOverTls");
+        QTest::addColumn<QString>("signInMessage");
+        QTest::newRow("address lookup at the server") << true << QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !");
+        QTest::newRow("address lookup elsewhere") << false << QStringLiteral("Bağlantı Kurulamadı !");
+    }
+    void signInReportsAnUnverifiedServer()
+    {
+        QFETCH(bool, lookupOverTls);
+        QFETCH(QString, signInMessage);
+        ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI")));
+        test::IpService ip;
+        DeploymentConfig config = test::clientConfig(*server);
+        config.serverHost = QStringLiteral("https://127.0.0.1");
+        config.ipHost = lookupOverTls ? QStringLiteral("https://127.0.0.1:%1").arg(server->port()) : ip.host();
+        config.caFile = stranger + QStringLiteral("/ca.pem");
+        MessageRecorder messages;
+        int pauses = 0;
+        setBaglanDenePause([&](int) { ++pauses; });
+        Tgirisform d(nullptr, config);
+        Connection bagc;
+        server->configure(bagc, config.caFile);
+        TSonucBilgisi bilgi;
+        d.bagim = &bagc;
+        d.Bilgim = &bilgi;
+        d.show();
+        d.adi->setText(QStringLiteral("BAYI"));
+        d.sifre->setText(QStringLiteral("BAYI123"));
+        d.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
+        setBaglanDenePause({});
+        QCOMPARE(messages.texts(), (QStringList{kCertificateRefused, signInMessage}));
+        QCOMPARE(pauses, 0);
+        QVERIFY(d.isVisible());
+        QVERIFY(bilgi.ADI().isEmpty());
     }
 };
 
