@@ -3,8 +3,9 @@
 #   scripts/make-tls-cert.sh DIR [NAME ...]
 # DIR/ca.pem is what a client trusts (DOVREK_CA_FILE); DIR/server.pem and DIR/server.key are the
 # server's --tls-cert and --tls-key. The certificate names localhost and 127.0.0.1, or the NAMEs
-# given (host names or IP addresses). An authority already in DIR (ca.pem, ca.key) signs again, so
-# a renewed server certificate needs no change on the clients. Valid for 30 days; keys are P-256.
+# given (host names or IP addresses). An authority already in DIR (ca.pem, ca.key) that is valid
+# for another day signs again, so a renewed server certificate needs no change on the clients.
+# Valid for 30 days; keys are P-256.
 set -euo pipefail
 dir="${1:?usage: make-tls-cert.sh DIR [NAME ...]}"
 shift
@@ -20,7 +21,7 @@ san="${san%,}"
 mkdir -p "$dir"
 cd "$dir"
 umask 077
-if [ ! -f ca.pem ] || [ ! -f ca.key ]; then
+if [ ! -f ca.key ] || ! openssl x509 -checkend 86400 -noout -in ca.pem >/dev/null 2>&1; then
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 \
     -subj "/O=Dovrek test/CN=Dovrek test CA" -keyout ca.key -out ca.pem \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
