@@ -87,7 +87,8 @@ private slots:
         QVERIFY(server.isListening());
         auto client = testing::makeClient(server.port());
         QVERIFY(!testing::call(*client, QStringLiteral("AcilisReklamAdet")).error); // keeps the connection
-        QCOMPARE(server.terminate(), 0);
+        // at once: idle connections are closed, not waited for
+        QCOMPARE(server.terminate(2000), 0);
     }
 
     void workstationsAreRegisteredByTheAdministrationCommand()

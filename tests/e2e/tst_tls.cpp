@@ -175,6 +175,7 @@ private slots:
         QTest::addColumn<bool>("listens");
         const QStringList anyAddress{QStringLiteral("--listen"), QStringLiteral("0.0.0.0")};
         QTest::newRow("plain, all addresses") << anyAddress << false;
+        QTest::newRow("plain, loopback by name") << QStringList{QStringLiteral("--listen"), QStringLiteral("localhost")} << true;
         QTest::newRow("plain, all addresses, told") << anyAddress + QStringList{QStringLiteral("--allow-plain-http")} << true;
         QTest::newRow("TLS, all addresses") << anyAddress + tlsArguments(trusted) << true;
         QTest::newRow("certificate without key")
