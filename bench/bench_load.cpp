@@ -4,7 +4,11 @@
 // the 50th/95th/99th percentiles per kind of call beside what one call of each kind costs when it
 // runs alone; from those single costs follows the limit of the machine's cores for this mix.
 //
-//   build/bench/bench_load [clients=200] [seconds=20] [parts=50000]
+//   build/bench/bench_load [clients=200] [seconds=20] [parts=50000] [think-ms=0]
+//
+// Without think time the clients call as fast as they are answered: the throughput is the most
+// the machine does, and each call waits for the others (latency = clients / throughput). With a
+// think time between calls the offered load can stay below that, as with real dealers.
 
 #include "appserverprocess.h"
 
@@ -15,6 +19,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,6 +52,17 @@ TSonucBilgisi signIn(TServerMethods1Client &proxy, int carino)
     return record;
 }
 
+// CPU seconds a process has used (user and system), from /proc.
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
 struct Client {
     Connection connection;
     std::unique_ptr<TServerMethods1Client> proxy;
@@ -54,11 +73,14 @@ struct Client {
     std::vector<int> lines; // basket line numbers of the last view
     int lastPart = 1;
     long cycles = 0;
+    int thinkMs = 0;
     std::array<std::vector<float>, KindCount> ms; // latencies of measured calls
 
     template<class F>
     void timed(Kind kind, bool measure, F &&f)
     {
+        if (thinkMs > 0) // spread out, or the clients would call in step
+            std::this_thread::sleep_for(std::chrono::milliseconds(pick(2 * thinkMs + 1)));
         QElapsedTimer t;
         t.start();
         f();
@@ -127,15 +149,17 @@ struct Client {
     }
 };
 
-std::unique_ptr<Client> connect(const test::AppServerProcess &server, int index, int parts)
+std::unique_ptr<Client> connect(const test::AppServerProcess &server, int index, int parts, int thinkMs)
 {
     auto c = std::make_unique<Client>();
+    c->thinkMs = thinkMs;
     server.configure(c->connection);
     c->connection.open();
     c->proxy = std::make_unique<TServerMethods1Client>(&c->connection);
     c->carino = kFirstAccount + index;
     c->parts = parts;
     c->rng.seed(unsigned(index) * 7919u + 17u);
+    c->cycles = index % 5; // the clients order in turn, not all in the same round
     c->record = signIn(*c->proxy, c->carino);
     return c;
 }
@@ -157,6 +181,7 @@ int main(int argc, char **argv)
     const int clients = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
     const int parts = argc > 3 ? std::max(1000, atoi(argv[3])) : 50000;
+    const int thinkMs = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
 
     test::AppServerProcess server(QStringLiteral(DOVREK_APPSERVER),
         {QStringLiteral("--max-connections-per-address"), QString::number(clients + 50)}, parts);
@@ -178,7 +203,7 @@ int main(int argc, char **argv)
     // The single cost of each kind: one client alone, after a warm-up.
     std::array<float, KindCount> alone{};
     {
-        auto c = connect(server, 0, parts);
+        auto c = connect(server, 0, parts, 0);
         for (int i = 0; i < 10; ++i)
             c->cycle(false);
         for (int i = 0; i < 60; ++i)
@@ -194,7 +219,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
             try {
-                all[size_t(i)] = connect(server, i, parts);
+                all[size_t(i)] = connect(server, i, parts, thinkMs);
                 ++connected;
                 while (phase == 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -210,18 +235,27 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     phase = 1;
     std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto clientCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
     phase = 2;
     QElapsedTimer window;
     window.start();
+    const double serverCpu0 = cpuSeconds(server.pid()), clientCpu0 = clientCpu();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double elapsed = double(window.nsecsElapsed()) / 1e9;
+    const double serverCpu = cpuSeconds(server.pid()) - serverCpu0, clientCpuUsed = clientCpu() - clientCpu0;
     phase = 3;
     for (auto &t : threads)
         t.join();
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("%d clients on keep-alive connections, %.1f s measured, %d parts, %u cores; %d clients failed\n", clients,
-        elapsed, parts, cores, failed.load());
+    std::printf("%d clients on keep-alive connections, think time %d ms, %.1f s measured, %d parts, %u cores; %d clients failed\n",
+        clients, thinkMs, elapsed, parts, cores, failed.load());
+    std::printf("CPU used while measured: server %.1f s, clients %.1f s: %.2f of %u cores (other processes had the rest)\n",
+        serverCpu, clientCpuUsed, (serverCpu + clientCpuUsed) / elapsed, cores);
     std::printf("%-12s %10s %8s %9s %9s %9s %9s\n", "kind", "alone ms", "calls", "calls/s", "p50 ms", "p95 ms", "p99 ms");
     long total = 0;
     double costOfMix = 0; // single costs weighted by how often each kind was called
@@ -243,8 +277,11 @@ int main(int argc, char **argv)
     // One call alone keeps about one core busy (client and server take turns), so the cores can
     // do at most this many calls of this mix a second.
     const double limit = total > 0 ? double(cores) * 1000.0 * double(total) / costOfMix : 0;
-    std::printf("limit from the single costs on %u cores: %.0f calls/s; measured %.0f calls/s (%.0f %% of the limit)\n", cores,
-        limit, double(total) / elapsed, limit > 0 ? 100.0 * double(total) / elapsed / limit : 0);
+    const double cpuUsed = (serverCpu + clientCpuUsed) / elapsed;
+    std::printf("limit from the single costs on %u cores: %.0f calls/s; measured %.0f calls/s (%.0f %% of the limit), "
+                "%.0f calls/s per core the run had (%.0f %% of the limit per core)\n",
+        cores, limit, double(total) / elapsed, limit > 0 ? 100.0 * double(total) / elapsed / limit : 0,
+        cpuUsed > 0 ? double(total) / elapsed / cpuUsed : 0, limit > 0 && cpuUsed > 0 ? 100.0 * double(total) / elapsed / cpuUsed / (limit / cores) : 0);
     server.terminate();
     return failed > 0 ? 1 : 0;
 }
