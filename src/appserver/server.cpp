@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace dovrek::server {
 
@@ -34,6 +35,20 @@ void prepareDatabase(const ServerOptions &options)
 }
 
 namespace {
+
+// Each connection is a descriptor; the usual soft limit of 1024 would refuse connections before
+// --max-connections does.
+void raiseDescriptorLimit(int connections)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, rlim_t(connections) + 256);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 bool readPemFile(const QString &path, QByteArray *out, QString *error)
 {
@@ -123,6 +138,7 @@ int runServer(const ServerOptions &options)
             return 1;
         }
     }
+    raiseDescriptorLimit(options.maxConnections);
     HttpFront http(front, service.dispatcher());
     if (!http.bind()) {
         std::fprintf(stderr, "dovrek-appserver: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
