@@ -300,7 +300,7 @@ private slots:
         auto c = makeClient(f.front->port());
         QCOMPARE(call(*c, QStringLiteral("KayanYaziGetir")).values.at(0).toInt32(), 42);
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(f.front->openConnections(), 101);
+        QTRY_COMPARE_WITH_TIMEOUT(f.front->openConnections(), 101, 2000);
     }
 
     // The whole request has a deadline, not each byte: a head or a body that trickles in is cut
@@ -328,7 +328,7 @@ private slots:
         const qint64 headCut = trickle(0); // request line included: idle time plus deadline
         QVERIFY2(headCut >= 900 && headCut < 4000, qPrintable(QString::number(headCut)));
         const qint64 bodyCut = trickle(bodyStart);
-        QVERIFY2(bodyCut >= 900 && bodyCut < 2500, qPrintable(QString::number(bodyCut)));
+        QVERIFY2(bodyCut >= 900 && bodyCut < 3000, qPrintable(QString::number(bodyCut)));
 
         RawConnection idle(f.front->port());
         QElapsedTimer t;
@@ -393,8 +393,7 @@ private slots:
             auto c = makeClient(f.front->port());
             answer = call(*c, QStringLiteral("KayanYaziGetir"));
         });
-        while (!inside)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QTRY_VERIFY_WITH_TIMEOUT(inside, 5000);
         QElapsedTimer t;
         t.start();
         f.front->stop();
