@@ -107,8 +107,11 @@ void HttpFront::Impl::handleCall(const httplib::Request &req, httplib::Response 
         CallContext ctx;
         ctx.peerAddress = QString::fromStdString(req.remote_addr);
         ctx.peerPort = req.remote_port;
+        ctx.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
         const QByteArray body = encodeResponse(dispatcher(request, ctx));
         res.status = 200;
+        for (const auto &[name, value] : ctx.answerHeaders)
+            res.set_header(name.toStdString(), value.toStdString());
         res.set_content(body.constData(), size_t(body.size()), kJson);
     } catch (const Rejected &r) {
         answerError(res, r.status, r.className, r.message);

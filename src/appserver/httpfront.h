@@ -2,22 +2,24 @@
 
 #include "wire/codec.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace dovrek::server {
 
-// Who is calling, as the transport knows it; handlers scope accounts from this in one place.
+// One call as the transport knows it. The service finds the caller from the Authorization
+// header and may add headers to the answer (the session it opens at sign-in).
 struct CallContext {
     QString peerAddress;
     int peerPort = 0;
-    QString workstation; // empty until the transport carries it
-    QString user;
-    bool proven = false; // credentials proven on this connection
+    QByteArray authorization; // the request's Authorization header, raw; empty when absent
+    std::vector<std::pair<QByteArray, QByteArray>> answerHeaders; // sent with a successful answer
 };
 
 // A handler throws this to make the answer an error with the given class and message.
@@ -48,7 +50,7 @@ struct RawAnswer {
 };
 
 // Answers one decoded, catalogue-checked call: out-parameters, then the result.
-using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, const CallContext &)>;
+using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, CallContext &)>;
 
 // The HTTP front shared by the reference server and the tests' scripted fake server:
 // POST <context>call carries one call, GET <context>ping proves the server answers, GET /ip

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "auth/passwords.h"
 #include "httpfront.h"
 #include "service.h"
 #include "storage/db.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
@@ -53,6 +55,29 @@ int registerCommand(const ServerOptions &options)
     return 0;
 }
 
+// The password comes from standard input, never the command line, where other users see it.
+int setPasswordCommand(const ServerOptions &options)
+{
+    Db db(options.databasePath);
+    const auto user = userByName(db, options.setPasswordUser);
+    if (!user) {
+        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(options.setPasswordUser));
+        return 2;
+    }
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (password.isEmpty() || password.toUtf8().size() > kMaxPasswordBytes) {
+        std::fprintf(stderr, "dovrek-appserver: give the password (1 to %lld bytes) on standard input\n", qint64(kMaxPasswordBytes));
+        return 2;
+    }
+    Transaction t(db);
+    setUserPassword(db, *user, password);
+    db.query("DELETE FROM sessions WHERE user_no = ?").args(*user).exec(); // signed-in clients sign in again
+    t.commit();
+    std::printf("password of %s set\n", qPrintable(options.setPasswordUser));
+    return 0;
+}
+
 int listCommand(const ServerOptions &options)
 {
     Db db(options.databasePath);
@@ -74,6 +99,8 @@ int runServer(const ServerOptions &options)
             return registerCommand(options);
         if (options.listWorkstations)
             return listCommand(options);
+        if (!options.setPasswordUser.isEmpty())
+            return setPasswordCommand(options);
     } catch (const DbError &e) {
         std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
         return 1;
@@ -89,6 +116,7 @@ int runServer(const ServerOptions &options)
 
     ServiceOptions serviceOptions;
     serviceOptions.registerAnyWorkstation = options.registerAnyWorkstation;
+    serviceOptions.clientVersion = options.clientVersion;
     Service service(options.databasePath, serviceOptions);
 
     HttpFront::Options front;

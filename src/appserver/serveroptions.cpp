@@ -6,6 +6,12 @@
 
 namespace dovrek::server {
 
+bool isLoopbackAddress(const QString &address)
+{
+    return address == QLatin1String("localhost") || address == QLatin1String("::1") || address.startsWith(QLatin1String("127."))
+        || address.startsWith(QLatin1String("::ffff:127."));
+}
+
 QString defaultDatabasePath()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -33,7 +39,9 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
     const QCommandLineOption reg(QStringLiteral("register-workstation"), QStringLiteral("Bind a workstation identifier to --user, then exit."), QStringLiteral("id"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name for --register-workstation."), QStringLiteral("name"));
     const QCommandLineOption list(QStringLiteral("list-workstations"), QStringLiteral("Print the registered workstations, then exit."));
-    p.addOptions({help, listen, port, db, noDemo, parts, any, threads, reg, user, list});
+    const QCommandLineOption password(QStringLiteral("set-password"), QStringLiteral("Set a user's password, read from standard input, then exit."), QStringLiteral("name"));
+    const QCommandLineOption version(QStringLiteral("client-version"), QStringLiteral("Client version announced when the database names none."), QStringLiteral("n"), QString::number(kClientVersion));
+    p.addOptions({help, listen, port, db, noDemo, parts, any, threads, reg, user, list, password, version});
 
     out.helpText = p.helpText();
     if (!p.parse(arguments)) {
@@ -56,7 +64,8 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
         *target = v;
         return true;
     };
-    if (!number(port, 0, 65535, &o.port) || !number(parts, 1, 5000000, &o.demoParts) || !number(threads, 1, 256, &o.threads))
+    if (!number(port, 0, 65535, &o.port) || !number(parts, 1, 5000000, &o.demoParts) || !number(threads, 1, 256, &o.threads)
+        || !number(version, 1, 1000000, &o.clientVersion))
         return out;
 
     o.host = p.value(listen);
@@ -66,10 +75,13 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
     o.registerWorkstation = p.value(reg);
     o.registerUser = p.value(user);
     o.listWorkstations = p.isSet(list);
+    o.setPasswordUser = p.value(password);
     if (o.registerWorkstation.isEmpty() != o.registerUser.isEmpty())
         out.error = QStringLiteral("--register-workstation and --user go together");
     else if (o.databasePath.isEmpty())
         out.error = QStringLiteral("--db needs a file name");
+    else if (o.registerAnyWorkstation && !isLoopbackAddress(o.host))
+        out.error = QStringLiteral("--demo-register-any is only for a server listening on this machine (127.0.0.1, ::1)");
     return out;
 }
 

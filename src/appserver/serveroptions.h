@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "wire/version.h"
+
 namespace dovrek::server {
 
 struct ServerOptions {
@@ -12,13 +14,15 @@ struct ServerOptions {
     QString databasePath;           // default: the demo database under the user's data folder
     bool demoData = true;           // fill an empty database with the generated demo data
     int demoParts = 50000;
-    bool registerAnyWorkstation = false;
+    bool registerAnyWorkstation = false; // only with a loopback listen address
     int threads = 8;
+    int clientVersion = kClientVersion; // announced when the database names none
 
     // One-off administration instead of serving.
     QString registerWorkstation;    // bind this workstation identifier ...
     QString registerUser;           // ... to this user name
     bool listWorkstations = false;
+    QString setPasswordUser;        // sets this user's password, read from standard input
 };
 
 struct ParsedArguments {
@@ -32,5 +36,8 @@ struct ParsedArguments {
 ParsedArguments parseServerArguments(const QStringList &arguments);
 
 QString defaultDatabasePath();
+
+// Whether an address (to listen on, or of a caller) is this machine's own.
+bool isLoopbackAddress(const QString &address);
 
 } // namespace dovrek::server

@@ -22,6 +22,7 @@ private slots:
         Connection conn;
         server.configure(conn);
         QVERIFY(BaglanDene(conn, 0));
+        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         TServerMethods1Client proxy(&conn);
 
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"));
@@ -103,6 +104,7 @@ private slots:
         Connection conn;
         server.configure(conn);
         conn.open();
+        conn.setCredentials(QStringLiteral("SATICI"), QStringLiteral("SATICI123"));
         TServerMethods1Client proxy(&conn);
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("PC-SATIS-1"));
         QVERIFY(record && record->Varmi());

@@ -5,7 +5,7 @@ namespace dovrek::server {
 class Db;
 
 // The schema version this build writes and reads.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Creates the schema on an empty database and brings an older one up to date.
 // Throws DbError for a database newer than this build.
