@@ -2,6 +2,7 @@
 #include "appserverprocess.h"
 #include "clientsession.h"
 
+#include "appserver/storage/db.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "client/users/formistekyeni.h"
@@ -115,6 +116,29 @@ private slots:
         QVERIFY(!w.sbilgi.CariAdi().isEmpty());
         QVERIFY(w.cariadilbl->text().contains(w.sbilgi.CariAdi()));
         QVERIFY(!w.musteritus->isHidden());
+    }
+
+    // The server ends the session (idle, too old); the next call signs in again with the
+    // credentials the connection holds, and the user notices nothing.
+    void expiredSessionIsRenewedWithoutTheUserNoticing()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-BAYI")));
+        MessageRecorder messages;
+        TForm1 w(config());
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        QVERIFY(start(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
+        QVERIFY(loaded.wait(30000));
+        const QByteArray first = w.bagc.sessionToken();
+        QVERIFY(!first.isEmpty());
+        {
+            server::Db db(server->databasePath());
+            db.execScript("UPDATE sessions SET created = 0, last_used = 0");
+        }
+        w.SepetKapatAc();
+        QVERIFY(w.sepet.recordCount() > 0);
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
+        QVERIFY(!w.bagc.sessionToken().isEmpty());
+        QVERIFY(w.bagc.sessionToken() != first);
     }
 
     void refusedSignIns_data()

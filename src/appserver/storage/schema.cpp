@@ -494,17 +494,17 @@ int schemaVersion(Db &db)
     return q.next() ? q.toInt(0) : 0;
 }
 
-void ensureSchema(Db &db)
+void ensureSchema(Db &db, int version)
 {
     Transaction t(db);
     const int current = schemaVersion(db);
     if (current > kSchemaVersion)
         throw DbError("the database has schema version " + std::to_string(current) + ", newer than this server ("
                       + std::to_string(kSchemaVersion) + ")");
-    if (current == kSchemaVersion)
+    if (current >= version)
         return;
     for (const Migration &m : kMigrations) {
-        if (m.version <= current)
+        if (m.version <= current || m.version > version)
             continue;
         db.execScript(m.script);
         if (m.after)
