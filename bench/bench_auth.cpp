@@ -15,9 +15,10 @@
 #include "wire/auth.h"
 #include "wire/records.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,11 +143,4 @@ BENCHMARK(BM_ScopedBasketCall)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runServerBenchmarks(argc, argv); }

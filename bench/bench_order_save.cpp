@@ -9,8 +9,9 @@
 #include "wire/auth.h"
 #include "wire/records.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,11 +70,4 @@ BENCHMARK(BM_OrderOf200Lines)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runServerBenchmarks(argc, argv); }

@@ -13,9 +13,10 @@
 #include "wire/codec.h"
 #include "wire/records.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,10 +138,5 @@ BENCHMARK(BM_SearchPhases)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    service(); // generate or open before anything is timed
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runServerBenchmarks(argc, argv, [] { service(); });
 }

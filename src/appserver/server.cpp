@@ -36,14 +36,21 @@ void prepareDatabase(const ServerOptions &options)
 
 namespace {
 
+// The user an administration command names; says so when there is none.
+std::optional<int> namedUser(Db &db, const QString &name)
+{
+    const auto user = userByName(db, name);
+    if (!user)
+        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(name));
+    return user;
+}
+
 int registerCommand(const ServerOptions &options)
 {
     Db db(options.databasePath);
-    const auto user = userByName(db, options.registerUser);
-    if (!user) {
-        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(options.registerUser));
+    const auto user = namedUser(db, options.registerUser);
+    if (!user)
         return 2;
-    }
     if (!isValidWorkstationId(options.registerWorkstation)) {
         std::fprintf(stderr, "dovrek-appserver: not a usable workstation identifier\n");
         return 2;
@@ -59,11 +66,9 @@ int registerCommand(const ServerOptions &options)
 int setPasswordCommand(const ServerOptions &options)
 {
     Db db(options.databasePath);
-    const auto user = userByName(db, options.setPasswordUser);
-    if (!user) {
-        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(options.setPasswordUser));
+    const auto user = namedUser(db, options.setPasswordUser);
+    if (!user)
         return 2;
-    }
     QTextStream in(stdin);
     const QString password = in.readLine();
     if (password.isEmpty() || password.toUtf8().size() > kMaxPasswordBytes) {
