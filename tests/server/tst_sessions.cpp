@@ -153,17 +153,26 @@ private slots:
         QVERIFY(!f.works(token));
     }
 
-    void aUsersOldestSessionsGiveWay()
+    void theOldestSessionsOfAWorkstationGiveWay()
     {
         Clocked f;
         std::vector<QByteArray> tokens;
-        for (int i = 0; i <= f.options.sessions.perUser; ++i) {
+        for (int i = 0; i <= f.options.sessions.perWorkstation; ++i) {
             ++f.now;
             tokens.push_back(f.sessionOf(1));
         }
-        QCOMPARE(f.rows("SELECT COUNT(*) FROM sessions"), f.options.sessions.perUser);
+        QCOMPARE(f.rows("SELECT COUNT(*) FROM sessions"), f.options.sessions.perWorkstation);
         QVERIFY(!f.works(tokens.front()));
-        QVERIFY(f.works(tokens.back()));
+        QVERIFY(f.works(tokens[1]));
+        // Another workstation of the user keeps its own.
+        QByteArray elsewhere;
+        {
+            Db db(f.path);
+            elsewhere = DbAuthStore(db, f.options.sessions, f.options.clock).openSession(1, QStringLiteral("WS-IKINCI"));
+        }
+        ++f.now;
+        f.sessionOf(1);
+        QVERIFY(f.works(elsewhere));
     }
 
     void failedSignInsAreLimitedPerWorkstation()

@@ -62,9 +62,10 @@ QByteArray DbAuthStore::openSession(int user, const QString &workstation)
         .bind(4, now)
         .bind(5, now)
         .exec();
-    m_db.query("DELETE FROM sessions WHERE user_no = ?1 AND token_hash NOT IN "
-               "(SELECT token_hash FROM sessions WHERE user_no = ?1 ORDER BY last_used DESC, created DESC LIMIT ?2)")
-        .args(user, m_policy.perUser)
+    // A workstation is registered to one user, so this bounds the sessions of every user.
+    m_db.query("DELETE FROM sessions WHERE user_no = ?1 AND workstation = ?2 AND token_hash NOT IN "
+               "(SELECT token_hash FROM sessions WHERE user_no = ?1 AND workstation = ?2 ORDER BY last_used DESC, created DESC LIMIT ?3)")
+        .args(user, workstation, m_policy.perWorkstation)
         .exec();
     t.commit();
     return token;

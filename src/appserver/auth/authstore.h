@@ -20,7 +20,7 @@ struct SessionPolicy {
     int idleSeconds = 30 * 60;        // unused this long, a session ends
     int maxSeconds = 12 * 60 * 60;    // and it never lives longer than this
     int touchEverySeconds = 60;       // last use is written at most this often (a write per call costs)
-    int perUser = 20;                 // older sessions of a user beyond this are closed
+    int perWorkstation = 10;          // older sessions of a user on one workstation beyond this are closed
 };
 
 // At most `count` events per `windowSeconds`, counted from the first event of a window.
