@@ -173,6 +173,9 @@ private slots:
         ++f.now;
         f.sessionOf(1);
         QVERIFY(f.works(elsewhere));
+        // Within one second every new session is kept, whichever older ones go.
+        for (int i = 0; i < 2 * f.options.sessions.perWorkstation; ++i)
+            QVERIFY(f.works(f.sessionOf(1)));
     }
 
     void failedSignInsAreLimitedPerWorkstation()

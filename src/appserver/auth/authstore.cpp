@@ -55,17 +55,21 @@ QByteArray DbAuthStore::openSession(int user, const QString &workstation)
         .args(now - m_policy.idleSeconds, now - m_policy.maxSeconds)
         .exec();
     m_db.query("DELETE FROM sign_in_attempts WHERE window_end < ?").args(now).exec();
+    // A workstation is registered to one user, so this bounds the sessions of every user. Times
+    // tie within a second, so the new session is kept by name.
+    const QByteArray hash = tokenHash(token);
+    m_db.query("DELETE FROM sessions WHERE user_no = ?1 AND workstation = ?2 AND token_hash NOT IN "
+               "(SELECT token_hash FROM sessions WHERE user_no = ?1 AND workstation = ?2 ORDER BY last_used DESC, created DESC LIMIT ?3)")
+        .bind(1, user)
+        .bind(2, workstation)
+        .bind(3, m_policy.perWorkstation - 1)
+        .exec();
     m_db.query("INSERT INTO sessions (token_hash, user_no, workstation, created, last_used) VALUES (?, ?, ?, ?, ?)")
-        .bindBlob(1, tokenHash(token))
+        .bindBlob(1, hash)
         .bind(2, user)
         .bind(3, workstation)
         .bind(4, now)
         .bind(5, now)
-        .exec();
-    // A workstation is registered to one user, so this bounds the sessions of every user.
-    m_db.query("DELETE FROM sessions WHERE user_no = ?1 AND workstation = ?2 AND token_hash NOT IN "
-               "(SELECT token_hash FROM sessions WHERE user_no = ?1 AND workstation = ?2 ORDER BY last_used DESC, created DESC LIMIT ?3)")
-        .args(user, workstation, m_policy.perWorkstation)
         .exec();
     t.commit();
     return token;
