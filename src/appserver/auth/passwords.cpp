@@ -18,6 +18,11 @@ void initSodium()
         throw std::runtime_error("libsodium cannot be initialised");
 }
 
+// Slow enough to make guessing expensive, fast enough that a sign-in stays well under 150 ms
+// while the server's two cores are busy with other work.
+constexpr unsigned long long kInteractivePasses = 1;
+constexpr size_t kInteractiveMemory = size_t(46) * 1024 * 1024;
+
 std::counting_semaphore<2> g_verifySlots(2);
 
 } // namespace
@@ -31,8 +36,7 @@ QByteArray hashPassword(const QString &password, PasswordCost cost)
     const bool minimal = cost == PasswordCost::Minimal;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-            minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            minimal ? crypto_pwhash_OPSLIMIT_MIN : kInteractivePasses, minimal ? crypto_pwhash_MEMLIMIT_MIN : kInteractiveMemory)
         != 0)
         throw std::runtime_error("password hashing failed");
     return QByteArray(out);

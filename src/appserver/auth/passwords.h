@@ -10,7 +10,7 @@ class Db;
 // Argon2id through libsodium. The stored text carries its salt and cost, so a hash made at one
 // cost is checked at that cost.
 enum class PasswordCost {
-    Interactive, // libsodium's interactive limits: 2 passes over 64 MiB
+    Interactive, // 1 pass over 46 MiB (OWASP's first Argon2id setting): about 20 ms on a quiet core
     Minimal,     // the least libsodium allows; for test fixtures only
 };
 
