@@ -175,6 +175,36 @@ private slots:
         QCOMPARE(QFile::exists(Tgirisform::ayarDosyasi()), stored);
     }
 
+    // Password guessing at one workstation: after five wrong passwords even the right one waits,
+    // and the user reads why.
+    void guessingIsStoppedWithAClearMessage()
+    {
+        QCOMPARE(server->runCommand({"--register-workstation", "KILIT-PC", "--user", "BAYI"}), 0);
+        ScopedIdentitySources id(workstation(QStringLiteral("KILIT-PC")));
+        MessageRecorder messages;
+        Tgirisform d(nullptr, config());
+        Connection bagc;
+        server->configure(bagc);
+        TSonucBilgisi bilgi;
+        d.bagim = &bagc;
+        d.Bilgim = &bilgi;
+        d.show();
+        const auto attempt = [&](const QString &password) {
+            d.adi->setText(QStringLiteral("BAYI"));
+            d.sifre->setText(password);
+            d.Button1->click();
+            QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
+        };
+        for (int i = 0; i < 5; ++i)
+            attempt(QStringLiteral("TAHMIN%1").arg(i));
+        QCOMPARE(messages.count(), 5);
+        attempt(QStringLiteral("BAYI123"));
+        QCOMPARE(messages.texts().mid(5),
+            (QStringList{QStringLiteral("Çok fazla başarısız giriş denemesi yapıldı. Lütfen 15 dakika sonra tekrar deneyiniz."),
+                QStringLiteral("Bağlantı Kurulamadı !")}));
+        QVERIFY(d.isVisible());
+    }
+
     void unknownWorkstationGetsTheRequestForm()
     {
         ScopedIdentitySources id(workstation(QStringLiteral("BILINMEYEN-42")));
