@@ -31,6 +31,35 @@ using dovrek::testing::MessageRecorder;
 
 using dovrek::test::workstation;
 
+namespace {
+
+// The sign-in dialog on its own, on a connection of its own, shown.
+struct DialogAlone {
+    Tgirisform form;
+    Connection bagc;
+    TSonucBilgisi bilgi;
+
+    DialogAlone(const DeploymentConfig &config, const AppServerProcess &server)
+        : form(nullptr, config)
+    {
+        server.configure(bagc);
+        form.bagim = &bagc;
+        form.Bilgim = &bilgi;
+        form.show();
+    }
+
+    // Types the credentials, presses "Giriş" and waits until the dialog takes input again.
+    void attempt(const QString &name, const QString &password)
+    {
+        form.adi->setText(name);
+        form.sifre->setText(password);
+        form.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
+    }
+};
+
+} // namespace
+
 // The client's start-up against a real dovrek-appserver with its demo data.
 class TestClientSignIn : public QObject {
     Q_OBJECT
@@ -159,19 +188,10 @@ private slots:
         QFETCH(bool, stored);
         ScopedIdentitySources id(::workstation(workstation));
         MessageRecorder messages;
-        Tgirisform d(nullptr, config());
-        Connection bagc;
-        server->configure(bagc);
-        TSonucBilgisi bilgi;
-        d.bagim = &bagc;
-        d.Bilgim = &bilgi;
-        d.show();
-        d.adi->setText(name);
-        d.sifre->setText(password);
-        d.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
+        DialogAlone d(config(), *server);
+        d.attempt(name, password);
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !")});
-        QVERIFY(d.isVisible());
+        QVERIFY(d.form.isVisible());
         QCOMPARE(QFile::exists(Tgirisform::ayarDosyasi()), stored);
     }
 
@@ -182,27 +202,15 @@ private slots:
         QCOMPARE(server->runCommand({"--register-workstation", "KILIT-PC", "--user", "BAYI"}), 0);
         ScopedIdentitySources id(workstation(QStringLiteral("KILIT-PC")));
         MessageRecorder messages;
-        Tgirisform d(nullptr, config());
-        Connection bagc;
-        server->configure(bagc);
-        TSonucBilgisi bilgi;
-        d.bagim = &bagc;
-        d.Bilgim = &bilgi;
-        d.show();
-        const auto attempt = [&](const QString &password) {
-            d.adi->setText(QStringLiteral("BAYI"));
-            d.sifre->setText(password);
-            d.Button1->click();
-            QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
-        };
+        DialogAlone d(config(), *server);
         for (int i = 0; i < 5; ++i)
-            attempt(QStringLiteral("TAHMIN%1").arg(i));
+            d.attempt(QStringLiteral("BAYI"), QStringLiteral("TAHMIN%1").arg(i));
         QCOMPARE(messages.count(), 5);
-        attempt(QStringLiteral("BAYI123"));
+        d.attempt(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         QCOMPARE(messages.texts().mid(5),
             (QStringList{QStringLiteral("Çok fazla başarısız giriş denemesi yapıldı. Lütfen 15 dakika sonra tekrar deneyiniz."),
                 QStringLiteral("Bağlantı Kurulamadı !")}));
-        QVERIFY(d.isVisible());
+        QVERIFY(d.form.isVisible());
     }
 
     void unknownWorkstationGetsTheRequestForm()
