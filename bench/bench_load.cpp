@@ -1,5 +1,5 @@
-// The server under the typical load of many dealers at once: connected clients, each on its own
-// keep-alive connection and account, repeating what a dealer does (search, add to the basket, view
+// The server under the typical load of many dealers at once: connected clients, each signed in as
+// a dealer of its own on its own keep-alive connection, repeating what a dealer does (search, add to the basket, view
 // the basket, tick a line, change a line, now and then send the order). Prints the throughput and
 // the 50th/95th/99th percentiles per kind of call beside what one call of each kind costs when it
 // runs alone; from those single costs follows the limit of the machine's cores for this mix.
@@ -12,7 +12,9 @@
 
 #include "appserverprocess.h"
 
+#include "appserver/auth/passwords.h"
 #include "appserver/storage/db.h"
+#include "appserver/storage/workstations.h"
 #include "rpc/proxy.h"
 #include "wire/records.h"
 #include "wire/wireerror.h"
@@ -40,16 +42,41 @@ enum Kind { Search, Add, View, Tick, Change, Order, KindCount };
 const char *const kKindNames[KindCount] = {"search", "add", "basket view", "tick", "change", "order"};
 const char *const kWords[] = {"FILTRE", "BALATA", "AMORTISOR", "04E", "52A", "FREN", "YAG", "BUJI", "RADYATOR", "DISK"};
 constexpr int kFirstAccount = 900000;
+const QString kPassword = QStringLiteral("YUK123");
 
-// One simulated client's sign-in: the salesperson's workstation record, turned to the client's
-// own customer account as the customer selection does.
-TSonucBilgisi signIn(TServerMethods1Client &proxy, int carino)
+QString userName(int index) { return QStringLiteral("YUK%1").arg(index); }
+QString workstation(int index) { return QStringLiteral("LOAD-%1").arg(index); }
+
+// One simulated client's sign-in, as the sign-in dialog does it: the credentials on the
+// connection, the workstation's record from the server, the session with it.
+TSonucBilgisi signIn(Connection &connection, TServerMethods1Client &proxy, int index)
 {
+    connection.setCredentials(userName(index), kPassword);
+    const TSonucBilgisi *answer = proxy.BuyukGetir(workstation(index));
+    if (!answer || !answer->Varmi() || answer->SIFRE() != kPassword)
+        throw RpcError(QStringLiteral("sign-in of %1 refused").arg(userName(index)));
     TSonucBilgisi record;
-    if (const TSonucBilgisi *answer = proxy.BuyukGetir(QStringLiteral("DEMO-SATICI")))
-        record.Kopyala(*answer);
-    record.setCARINO(carino);
+    record.Kopyala(*answer);
     return record;
+}
+
+// A dealer per client: an account, a user with the bench's password and a registered workstation.
+void addDealers(const QString &databasePath, int count)
+{
+    server::Db db(databasePath);
+    server::Transaction t(db);
+    // one hash for all, at the least cost: signing in is not what this benchmark measures
+    const QByteArray hash = server::hashPassword(kPassword, server::PasswordCost::Minimal);
+    for (int i = 0; i < count; ++i) {
+        const int carino = kFirstAccount + i;
+        db.query("INSERT INTO cariler (carino, carikod, adi, il) VALUES (?, ?, ?, 'İSTANBUL')")
+            .args(carino, QStringLiteral("YUK.%1").arg(i), QStringLiteral("YÜK DENEMESİ %1").arg(i))
+            .exec();
+        auto user = db.query("INSERT INTO kullanicilar (adi, musteritipi, carino, password_hash) VALUES (?, 3, ?, ?)");
+        user.args(userName(i), carino, QString::fromLatin1(hash)).exec();
+        server::registerWorkstation(db, workstation(i), int(db.lastInsertId()), QStringLiteral("yonetici"));
+    }
+    t.commit();
 }
 
 // CPU seconds a process has used (user and system), from /proc.
@@ -156,11 +183,11 @@ std::unique_ptr<Client> connect(const test::AppServerProcess &server, int index,
     server.configure(c->connection);
     c->connection.open();
     c->proxy = std::make_unique<TServerMethods1Client>(&c->connection);
-    c->carino = kFirstAccount + index;
     c->parts = parts;
     c->rng.seed(unsigned(index) * 7919u + 17u);
     c->cycles = index % 5; // the clients order in turn, not all in the same round
-    c->record = signIn(*c->proxy, c->carino);
+    c->record = signIn(c->connection, *c->proxy, index);
+    c->carino = c->record.CARINO();
     return c;
 }
 
@@ -189,16 +216,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the demo server did not start: %s\n", server.errorOutput().constData());
         return 1;
     }
-    {
-        // One customer account per client, all of the demo salesperson's representative.
-        server::Db db(server.databasePath());
-        db.query("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?2) "
-                 "INSERT INTO cariler (carino, carikod, adi, saticino, il) "
-                 "SELECT ?1 + i, 'YUK.' || i, 'YÜK DENEMESİ ' || i, (SELECT saticino FROM kullanicilar WHERE adi = 'SATICI'), "
-                 "'İSTANBUL' FROM n")
-            .args(kFirstAccount, clients)
-            .exec();
-    }
+    addDealers(server.databasePath(), clients);
 
     // The single cost of each kind: one client alone, after a warm-up.
     std::array<float, KindCount> alone{};

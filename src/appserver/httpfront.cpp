@@ -631,6 +631,7 @@ Answer HttpFront::Impl::answerCall(const QByteArray &body, CallContext &ctx)
     try {
         checkCall(request);
         a.body = encodeResponse(dispatcher(request, ctx));
+        a.headers = std::move(ctx.answerHeaders);
     } catch (const Rejected &r) {
         a = errorAnswer(r.status, r.className, r.message);
     } catch (const MethodError &e) {
@@ -648,7 +649,6 @@ Answer HttpFront::Impl::answerCall(const QByteArray &body, CallContext &ctx)
         qWarning("dovrek-appserver: %s failed with an unknown exception", qPrintable(request.method.left(100)));
         a = errorAnswer(500, QStringLiteral("EServerError"), QStringLiteral("Sunucuda beklenmeyen bir hata oluştu"));
     }
-    a.headers = std::move(ctx.answerHeaders);
     return a;
 }
 

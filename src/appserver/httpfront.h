@@ -13,16 +13,13 @@
 
 namespace dovrek::server {
 
-// Who is calling, as the transport knows it; handlers scope accounts from this in one place.
+// One call as the transport knows it. The service finds the caller from the Authorization
+// header and may add headers to the answer (the session it opens at sign-in).
 struct CallContext {
     QString peerAddress;
     int peerPort = 0;
-    QString workstation; // empty until the transport carries it
-    QString user;
-    bool proven = false; // credentials proven on this connection
     QByteArray authorization; // the request's Authorization header, raw; empty when absent
-    // Headers the service adds to the answer (e.g. a session token).
-    std::vector<std::pair<QByteArray, QByteArray>> answerHeaders;
+    std::vector<std::pair<QByteArray, QByteArray>> answerHeaders; // sent with a successful answer
 };
 
 // A handler throws this to make the answer an error with the given class and message.

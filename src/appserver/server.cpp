@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "auth/passwords.h"
 #include "httpfront.h"
 #include "service.h"
 #include "storage/db.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
@@ -65,14 +67,21 @@ bool readPemFile(const QString &path, QByteArray *out, QString *error)
     return true;
 }
 
+// The user an administration command names; says so when there is none.
+std::optional<int> namedUser(Db &db, const QString &name)
+{
+    const auto user = userByName(db, name);
+    if (!user)
+        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(name));
+    return user;
+}
+
 int registerCommand(const ServerOptions &options)
 {
     Db db(options.databasePath);
-    const auto user = userByName(db, options.registerUser);
-    if (!user) {
-        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(options.registerUser));
+    const auto user = namedUser(db, options.registerUser);
+    if (!user)
         return 2;
-    }
     if (!isValidWorkstationId(options.registerWorkstation)) {
         std::fprintf(stderr, "dovrek-appserver: not a usable workstation identifier\n");
         return 2;
@@ -81,6 +90,27 @@ int registerCommand(const ServerOptions &options)
     registerWorkstation(db, options.registerWorkstation, *user, QStringLiteral("yonetici"));
     t.commit();
     std::printf("%s -> %s\n", qPrintable(options.registerWorkstation), qPrintable(options.registerUser));
+    return 0;
+}
+
+// The password comes from standard input, never the command line, where other users see it.
+int setPasswordCommand(const ServerOptions &options)
+{
+    Db db(options.databasePath);
+    const auto user = namedUser(db, options.setPasswordUser);
+    if (!user)
+        return 2;
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (password.isEmpty() || password.toUtf8().size() > kMaxPasswordBytes) {
+        std::fprintf(stderr, "dovrek-appserver: give the password (1 to %lld bytes) on standard input\n", qint64(kMaxPasswordBytes));
+        return 2;
+    }
+    Transaction t(db);
+    setUserPassword(db, *user, password);
+    db.query("DELETE FROM sessions WHERE user_no = ?").args(*user).exec(); // signed-in clients sign in again
+    t.commit();
+    std::printf("password of %s set\n", qPrintable(options.setPasswordUser));
     return 0;
 }
 
@@ -105,6 +135,8 @@ int runServer(const ServerOptions &options)
             return registerCommand(options);
         if (options.listWorkstations)
             return listCommand(options);
+        if (!options.setPasswordUser.isEmpty())
+            return setPasswordCommand(options);
     } catch (const DbError &e) {
         std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
         return 1;
@@ -120,6 +152,7 @@ int runServer(const ServerOptions &options)
 
     ServiceOptions serviceOptions;
     serviceOptions.registerAnyWorkstation = options.registerAnyWorkstation;
+    serviceOptions.clientVersion = options.clientVersion;
     Service service(options.databasePath, serviceOptions);
 
     HttpFront::Options front;

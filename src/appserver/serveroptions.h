@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "wire/version.h"
+
 namespace dovrek::server {
 
 struct ServerOptions {
@@ -12,8 +14,9 @@ struct ServerOptions {
     QString databasePath;           // default: the demo database under the user's data folder
     bool demoData = true;           // fill an empty database with the generated demo data
     int demoParts = 50000;
-    bool registerAnyWorkstation = false;
+    bool registerAnyWorkstation = false; // only with a loopback listen address
     int threads = 8;
+    int clientVersion = kClientVersion; // announced when the database names none
 
     // TLS: PEM files of the certificate (with its chain) and of its private key.
     QString tlsCertificateFile;
@@ -26,6 +29,7 @@ struct ServerOptions {
     QString registerWorkstation;    // bind this workstation identifier ...
     QString registerUser;           // ... to this user name
     bool listWorkstations = false;
+    QString setPasswordUser;        // sets this user's password, read from standard input
 };
 
 struct ParsedArguments {
@@ -40,7 +44,8 @@ ParsedArguments parseServerArguments(const QStringList &arguments);
 
 QString defaultDatabasePath();
 
-// True when every address the name stands for is this machine's loopback (127.0.0.0/8, ::1).
-bool isLoopbackHost(const QString &host);
+// Whether an address (to listen on, or of a caller) is this machine's own: every address a name
+// stands for is in 127.0.0.0/8 or is ::1.
+bool isLoopbackAddress(const QString &address);
 
 } // namespace dovrek::server

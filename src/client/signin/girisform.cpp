@@ -241,6 +241,8 @@ void Tgirisform::Devamet(const QString &adres)
     }
     Bilgim->setDisip(adres);
     bagim->setParam(QStringLiteral("HostName"), m_config.serverHost);
+    // The server answers the password only to a caller that proves it, and opens the session.
+    bagim->setCredentials(adi->text(), sifre->text());
 
     struct Durum {
         bool dogrusonuc = false;
