@@ -29,36 +29,9 @@ using namespace dovrek;
 using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
+using dovrek::test::DialogAlone;
 using dovrek::test::workstation;
 
-namespace {
-
-// The sign-in dialog on its own, on a connection of its own, shown.
-struct DialogAlone {
-    Tgirisform form;
-    Connection bagc;
-    TSonucBilgisi bilgi;
-
-    DialogAlone(const DeploymentConfig &config, const AppServerProcess &server)
-        : form(nullptr, config)
-    {
-        server.configure(bagc);
-        form.bagim = &bagc;
-        form.Bilgim = &bilgi;
-        form.show();
-    }
-
-    // Types the credentials, presses "Giriş" and waits until the dialog takes input again.
-    void attempt(const QString &name, const QString &password)
-    {
-        form.adi->setText(name);
-        form.sifre->setText(password);
-        form.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
-    }
-};
-
-} // namespace
 
 // The client's start-up against a real dovrek-appserver with its demo data.
 class TestClientSignIn : public QObject {

@@ -218,22 +218,13 @@ private slots:
         MessageRecorder messages;
         int pauses = 0;
         setBaglanDenePause([&](int) { ++pauses; });
-        Tgirisform d(nullptr, config);
-        Connection bagc;
-        server->configure(bagc, config.caFile);
-        TSonucBilgisi bilgi;
-        d.bagim = &bagc;
-        d.Bilgim = &bilgi;
-        d.show();
-        d.adi->setText(QStringLiteral("BAYI"));
-        d.sifre->setText(QStringLiteral("BAYI123"));
-        d.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
+        test::DialogAlone d(config, *server);
+        d.attempt(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         setBaglanDenePause({});
         QCOMPARE(messages.texts(), (QStringList{kCertificateRefused, signInMessage}));
         QCOMPARE(pauses, 0);
-        QVERIFY(d.isVisible());
-        QVERIFY(bilgi.ADI().isEmpty());
+        QVERIFY(d.form.isVisible());
+        QVERIFY(d.bilgi.ADI().isEmpty());
     }
 };
 
