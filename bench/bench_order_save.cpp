@@ -1,14 +1,17 @@
 // Sending an order as the server does it: 200 ticked basket lines of one account turned into one
 // order with its lines, the basket emptied of them, in one transaction (SiparisKaydet through the
 // service, without the network). The basket is refilled, untimed, before every run.
+#include "appserver/auth/authstore.h"
 #include "appserver/service.h"
 #include "appserver/storage/db.h"
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
+#include "wire/auth.h"
 #include "wire/records.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +37,7 @@ void BM_OrderOf200Lines(benchmark::State &state)
     dealer.setSirano(1); // BAYI, of account 1001
     dealer.setCARINO(1001);
     dealer.setMusteriTipi(3);
+    const QByteArray session = DbAuthStore(db, SessionPolicy{}, systemClock()).openSession(1, QStringLiteral("BENCH"));
     int firm = 0, option = 0;
     {
         auto q = db.query("SELECT firmano, secenekno FROM kargo_firmalari ORDER BY firmano LIMIT 1");
@@ -51,11 +55,13 @@ void BM_OrderOf200Lines(benchmark::State &state)
             .args(lines)
             .exec();
         state.ResumeTiming();
+        CallContext context;
+        context.authorization = bearerAuthorization(session);
         const auto answer = service.dispatch(
             WireRequest{QStringLiteral("TServerMethods1.SiparisKaydet"),
                 {WireValue::object(dealer.toWire()), WireValue::int32(1001), WireValue::int32(1), WireValue::int32(option),
                     WireValue::string(QStringLiteral("Öğleden önce")), WireValue::int32(1), WireValue::int32(firm)}},
-            CallContext{});
+            context);
         if (!answer.at(0).toBool())
             state.SkipWithError("the order was refused");
     }
@@ -64,11 +70,4 @@ BENCHMARK(BM_OrderOf200Lines)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runServerBenchmarks(argc, argv); }

@@ -4,16 +4,19 @@
 // percentile per fragment kind.
 #include "appserver/methods/stockrecords.h"
 #include "appserver/methods/stocksearch.h"
+#include "appserver/auth/authstore.h"
 #include "appserver/service.h"
 #include "appserver/storage/db.h"
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
+#include "wire/auth.h"
 #include "wire/codec.h"
 #include "wire/records.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +49,19 @@ QString databasePath()
         QFile::rename(partial, path);
         fprintf(stderr, "generated %d parts in %lld ms into %s\n", parts, qint64(t.elapsed()), qPrintable(path));
     }
+    Db db(path);
+    ensureSchema(db); // a database of an older build is brought up to date
     return path;
+}
+
+// The demo dealer's session, as its sign-in opens one.
+QByteArray dealerAuthorization()
+{
+    static const QByteArray authorization = [] {
+        Db db(databasePath());
+        return bearerAuthorization(DbAuthStore(db, SessionPolicy{}, systemClock()).openSession(1, QStringLiteral("BENCH")));
+    }();
+    return authorization;
 }
 
 Service &service()
@@ -77,9 +92,11 @@ void BM_StockSearch(benchmark::State &state)
         const QString &text = texts[i++ % texts.size()];
         QElapsedTimer t;
         t.start();
+        CallContext context;
+        context.authorization = dealerAuthorization();
         const auto answer = service().dispatch(
             WireRequest{QStringLiteral("TServerMethods1.StokAraGetirDovrek"), {WireValue::string(text), WireValue::object(record.toWire())}},
-            CallContext{});
+            context);
         const QByteArray body = encodeResponse(answer);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         rows += size_t(answer.at(0).toTable()->rowCount);
@@ -121,10 +138,5 @@ BENCHMARK(BM_SearchPhases)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    service(); // generate or open before anything is timed
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runServerBenchmarks(argc, argv, [] { service(); });
 }

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, runs and tests with. Safe to run again.
+# --fuzz adds clang and its libFuzzer runtime (scripts/fuzz.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6concurrent6 libgl1-mesa-dev
-  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
-  libxlsxwriter-dev libjpeg-dev libsqlite3-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libmicrohttpd-dev
+  libxlsxwriter-dev libjpeg-dev libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  unzip
+  unzip openssl
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

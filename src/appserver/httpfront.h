@@ -2,22 +2,24 @@
 
 #include "wire/codec.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace dovrek::server {
 
-// Who is calling, as the transport knows it; handlers scope accounts from this in one place.
+// One call as the transport knows it. The service finds the caller from the Authorization
+// header and may add headers to the answer (the session it opens at sign-in).
 struct CallContext {
     QString peerAddress;
     int peerPort = 0;
-    QString workstation; // empty until the transport carries it
-    QString user;
-    bool proven = false; // credentials proven on this connection
+    QByteArray authorization; // the request's Authorization header, raw; empty when absent
+    std::vector<std::pair<QByteArray, QByteArray>> answerHeaders; // sent with a successful answer
 };
 
 // A handler throws this to make the answer an error with the given class and message.
@@ -47,37 +49,54 @@ struct RawAnswer {
     int status = 200;
 };
 
-// Answers one decoded, catalogue-checked call: out-parameters, then the result.
-using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, const CallContext &)>;
+// Answers one decoded, catalogue-checked call: out-parameters, then the result. It may add
+// answer headers to the context.
+using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, CallContext &)>;
 
 // The HTTP front shared by the reference server and the tests' scripted fake server:
 // POST <context>call carries one call, GET <context>ping proves the server answers, GET /ip
 // answers the caller's address.
+//
+// Event-driven: one thread watches every connection, so idle and slow connections cost no
+// worker; a call whose request has arrived whole is handed to a bounded pool of workers.
 class HttpFront {
 public:
     struct Options {
         QString host = QStringLiteral("127.0.0.1");
         int port = 9090; // 0: any free port
         QString context = QStringLiteral("/datasnap/");
-        size_t maxRequestBytes = 4 * 1024 * 1024;
-        int threads = 8;
-        int readTimeoutSeconds = 30;
-        int writeTimeoutSeconds = 30;
-        int keepAliveMaxCount = 10000;
-        int keepAliveTimeoutSeconds = 5; // an idle connection holds a worker thread this long
+        size_t maxRequestBytes = 4 * 1024 * 1024; // the body after any content coding
+        int threads = 8;                          // workers for calls
+        int requestDeadlineSeconds = 30; // request line to the body's last byte, however it trickles
+        int idleTimeoutSeconds = 30;     // a keep-alive connection without a request
+        int answerDeadlineSeconds = 120; // a client reading its answer
+        int maxConnections = 1024;
+        int maxConnectionsPerAddress = 64;
+        int listenBacklog = 1024; // the kernel may cap it (net.core.somaxconn)
+        // TLS when both are given (PEM text).
+        QByteArray tlsCertificate;
+        QByteArray tlsKey;
     };
 
     HttpFront(Options options, Dispatcher dispatcher);
     ~HttpFront();
+    HttpFront(const HttpFront &) = delete;
+    HttpFront &operator=(const HttpFront &) = delete;
 
     // A ping answered false gets 503, as a server that is not ready (tests script it).
     void setPingHook(std::function<bool()> hook);
 
-    bool bind();             // binds host:port (a free port when 0); false on failure
-    int port() const;        // the bound port
-    void start();            // serves on a background thread
-    void serveBlocking();    // serves on the calling thread until stop()
-    void stop();             // stops and waits for requests in flight
+    bool bind();          // binds host:port (a free port when 0); false on failure
+    int port() const;     // the bound port
+    void start();         // serves on background threads; throws std::runtime_error when it cannot
+    void serveBlocking(); // serves until stop()
+    // Stops accepting at once, lets the calls in flight answer, closes every connection.
+    void stop();
+
+    // Connections open now (for tests and the administrator's view).
+    int openConnections() const;
+
+    static bool tlsAvailable();
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "auth/passwords.h"
 #include "httpfront.h"
 #include "service.h"
 #include "storage/db.h"
@@ -9,11 +10,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace dovrek::server {
 
@@ -34,14 +38,50 @@ void prepareDatabase(const ServerOptions &options)
 
 namespace {
 
+// Each connection is a descriptor; the usual soft limit of 1024 would refuse connections before
+// --max-connections does.
+void raiseDescriptorLimit(int connections)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, rlim_t(connections) + 256);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+bool readPemFile(const QString &path, QByteArray *out, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    *out = f.read(1 << 20);
+    if (!out->contains("-----BEGIN ")) {
+        *error = QStringLiteral("%1 is not a PEM file").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// The user an administration command names; says so when there is none.
+std::optional<int> namedUser(Db &db, const QString &name)
+{
+    const auto user = userByName(db, name);
+    if (!user)
+        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(name));
+    return user;
+}
+
 int registerCommand(const ServerOptions &options)
 {
     Db db(options.databasePath);
-    const auto user = userByName(db, options.registerUser);
-    if (!user) {
-        std::fprintf(stderr, "dovrek-appserver: no user named %s\n", qPrintable(options.registerUser));
+    const auto user = namedUser(db, options.registerUser);
+    if (!user)
         return 2;
-    }
     if (!isValidWorkstationId(options.registerWorkstation)) {
         std::fprintf(stderr, "dovrek-appserver: not a usable workstation identifier\n");
         return 2;
@@ -50,6 +90,27 @@ int registerCommand(const ServerOptions &options)
     registerWorkstation(db, options.registerWorkstation, *user, QStringLiteral("yonetici"));
     t.commit();
     std::printf("%s -> %s\n", qPrintable(options.registerWorkstation), qPrintable(options.registerUser));
+    return 0;
+}
+
+// The password comes from standard input, never the command line, where other users see it.
+int setPasswordCommand(const ServerOptions &options)
+{
+    Db db(options.databasePath);
+    const auto user = namedUser(db, options.setPasswordUser);
+    if (!user)
+        return 2;
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (password.isEmpty() || password.toUtf8().size() > kMaxPasswordBytes) {
+        std::fprintf(stderr, "dovrek-appserver: give the password (1 to %lld bytes) on standard input\n", qint64(kMaxPasswordBytes));
+        return 2;
+    }
+    Transaction t(db);
+    setUserPassword(db, *user, password);
+    db.query("DELETE FROM sessions WHERE user_no = ?").args(*user).exec(); // signed-in clients sign in again
+    t.commit();
+    std::printf("password of %s set\n", qPrintable(options.setPasswordUser));
     return 0;
 }
 
@@ -74,6 +135,8 @@ int runServer(const ServerOptions &options)
             return registerCommand(options);
         if (options.listWorkstations)
             return listCommand(options);
+        if (!options.setPasswordUser.isEmpty())
+            return setPasswordCommand(options);
     } catch (const DbError &e) {
         std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
         return 1;
@@ -89,6 +152,7 @@ int runServer(const ServerOptions &options)
 
     ServiceOptions serviceOptions;
     serviceOptions.registerAnyWorkstation = options.registerAnyWorkstation;
+    serviceOptions.clientVersion = options.clientVersion;
     Service service(options.databasePath, serviceOptions);
 
     HttpFront::Options front;
@@ -96,14 +160,31 @@ int runServer(const ServerOptions &options)
     front.port = options.port;
     front.context = options.context;
     front.threads = options.threads;
+    front.maxConnections = options.maxConnections;
+    front.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
+    const bool tls = !options.tlsCertificateFile.isEmpty();
+    if (tls) {
+        QString error;
+        if (!readPemFile(options.tlsCertificateFile, &front.tlsCertificate, &error)
+            || !readPemFile(options.tlsKeyFile, &front.tlsKey, &error)) {
+            std::fprintf(stderr, "dovrek-appserver: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    raiseDescriptorLimit(options.maxConnections);
     HttpFront http(front, service.dispatcher());
     if (!http.bind()) {
         std::fprintf(stderr, "dovrek-appserver: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
         return 1;
     }
-    http.start();
-    std::printf("dovrek-appserver listening on %s:%d (database %s)\n", qPrintable(options.host), http.port(),
-        qPrintable(options.databasePath));
+    try {
+        http.start();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "dovrek-appserver: %s\n", e.what());
+        return 1;
+    }
+    std::printf("dovrek-appserver listening on %s:%d%s (database %s)\n", qPrintable(options.host), http.port(),
+        tls ? " with TLS" : "", qPrintable(options.databasePath));
     std::fflush(stdout);
 
     int received = 0;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "wire/version.h"
+
 namespace dovrek::server {
 
 struct ServerOptions {
@@ -12,13 +14,22 @@ struct ServerOptions {
     QString databasePath;           // default: the demo database under the user's data folder
     bool demoData = true;           // fill an empty database with the generated demo data
     int demoParts = 50000;
-    bool registerAnyWorkstation = false;
+    bool registerAnyWorkstation = false; // only with a loopback listen address
     int threads = 8;
+    int clientVersion = kClientVersion; // announced when the database names none
+
+    // TLS: PEM files of the certificate (with its chain) and of its private key.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
+    bool allowPlainHttp = false; // serve plain HTTP on an address other than loopback
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 64;
 
     // One-off administration instead of serving.
     QString registerWorkstation;    // bind this workstation identifier ...
     QString registerUser;           // ... to this user name
     bool listWorkstations = false;
+    QString setPasswordUser;        // sets this user's password, read from standard input
 };
 
 struct ParsedArguments {
@@ -32,5 +43,9 @@ struct ParsedArguments {
 ParsedArguments parseServerArguments(const QStringList &arguments);
 
 QString defaultDatabasePath();
+
+// Whether an address (to listen on, or of a caller) is this machine's own: every address a name
+// stands for is in 127.0.0.0/8 or is ::1.
+bool isLoopbackAddress(const QString &address);
 
 } // namespace dovrek::server

@@ -1,11 +1,42 @@
 #include "service.h"
 
 #include "methods/methods.h"
+#include "wire/auth.h"
 #include "wire/catalogue.h"
 #include "wire/records.h"
 #include "wire/wireerror.h"
 
 namespace dovrek::server {
+
+namespace {
+
+WireValue emptyValue(WireType type)
+{
+    switch (type) {
+    case WireType::Int32:
+        return WireValue::int32(0);
+    case WireType::Int64:
+        return WireValue::int64(0);
+    case WireType::Double:
+        return WireValue::dbl(0);
+    case WireType::String:
+        return WireValue::string(QString());
+    case WireType::Boolean:
+        return WireValue::boolean(false);
+    case WireType::Table:
+    case WireType::Packet:
+        return WireValue::table(std::make_shared<TableData>(), type);
+    case WireType::Stream:
+        return WireValue::stream({});
+    case WireType::Object:
+        return WireValue::object(nullptr);
+    case WireType::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 const WireValue &MethodCall::at(int index) const
 {
@@ -32,44 +63,99 @@ std::unique_ptr<TSonucBilgisi> MethodCall::signIn(int index) const
     }
 }
 
-void MethodRegistry::add(const QString &name, MethodHandler handler)
+const Caller &MethodCall::caller() const
 {
-    m_handlers.insert(name, std::move(handler));
+    if (!m_caller)
+        throw std::logic_error("a method registered without a session asked for its caller");
+    return *m_caller;
 }
 
-const MethodHandler *MethodRegistry::find(const QString &name) const
+int MethodCall::account() const
 {
-    auto it = m_handlers.constFind(name);
-    return it == m_handlers.constEnd() ? nullptr : &it.value();
+    if (!m_account)
+        throw std::logic_error("a method registered without an account asked for it");
+    return *m_account;
+}
+
+AuthStore &MethodCall::auth()
+{
+    if (!m_auth)
+        m_auth = std::make_unique<DbAuthStore>(db, options.sessions, options.clock);
+    return *m_auth;
+}
+
+void MethodRegistry::add(const QString &name, Access access, MethodHandler handler)
+{
+    m_entries.insert(name, Entry{std::move(access), std::move(handler)});
+}
+
+const MethodRegistry::Entry *MethodRegistry::find(const QString &name) const
+{
+    auto it = m_entries.constFind(name);
+    return it == m_entries.constEnd() ? nullptr : &it.value();
 }
 
 QStringList MethodRegistry::names() const
 {
-    QStringList out = m_handlers.keys();
+    QStringList out = m_entries.keys();
     out.sort();
+    return out;
+}
+
+std::vector<WireValue> emptyAnswer(const MethodSpec &spec)
+{
+    std::vector<WireValue> out;
+    for (const MethodParam *p : spec.outputs())
+        out.push_back(emptyValue(p->type));
+    if (spec.result != WireType::None)
+        out.push_back(emptyValue(spec.result));
     return out;
 }
 
 Service::Service(QString databasePath, ServiceOptions options)
     : m_pool(std::move(databasePath))
-    , m_options(options)
+    , m_options(std::move(options))
 {
     addAllMethods(m_registry);
 }
 
-std::vector<WireValue> Service::dispatch(const WireRequest &request, const CallContext &caller)
+bool Service::admit(MethodCall &call, const MethodSpec &spec, const Access &access)
+{
+    if (access.kind() == Access::Kind::Public || access.kind() == Access::Kind::SignIn)
+        return true;
+    call.m_caller = call.auth().caller(parseBearerAuthorization(call.context.authorization));
+    if (!call.m_caller)
+        throw MethodError(QStringLiteral("Oturumunuz sona erdi, lütfen yeniden giriş yapınız."), kSessionExpiredClass);
+    if (access.kind() == Access::Kind::Caller)
+        return true;
+    const std::optional<int> account = access.account(call);
+    if (account && mayActFor(call.db, *call.m_caller, *account)) {
+        call.m_account = account;
+        return true;
+    }
+    int held = 0;
+    if (m_logs.refusals.admit(&held))
+        qInfo("dovrek-appserver: refused %s of user %s (%d) for account %s%s", qPrintable(spec.name),
+            qPrintable(call.m_caller->name), call.m_caller->user,
+            account ? qPrintable(QString::number(*account)) : "(none)", qPrintable(LogThrottle::heldNote(held)));
+    return false;
+}
+
+std::vector<WireValue> Service::dispatch(const WireRequest &request, CallContext &context)
 {
     const MethodSpec *spec = findMethod(request.method);
     if (!spec)
         throw MethodError(QStringLiteral("Bilinmeyen sunucu yöntemi: %1").arg(request.method.left(100)));
-    const MethodHandler *handler = m_registry.find(spec->name);
-    if (!handler)
+    const MethodRegistry::Entry *entry = m_registry.find(spec->name);
+    if (!entry)
         throw MethodError(QStringLiteral("%1 bu sunucuda henüz desteklenmiyor.").arg(spec->name),
             QStringLiteral("ENotImplemented"));
     auto db = m_pool.acquire();
-    MethodCall call(*db, request, caller, m_options);
+    MethodCall call(*db, request, context, m_options, m_logs);
     try {
-        return (*handler)(call);
+        if (!admit(call, *spec, entry->access))
+            return emptyAnswer(*spec);
+        return entry->handler(call);
     } catch (const RpcError &e) {
         // The front checks argument types first; this guards callers that come another way.
         throw MethodError(QStringLiteral("Geçersiz argüman: %1").arg(e.message()));
@@ -78,7 +164,7 @@ std::vector<WireValue> Service::dispatch(const WireRequest &request, const CallC
 
 Dispatcher Service::dispatcher()
 {
-    return [this](const WireRequest &request, const CallContext &caller) { return dispatch(request, caller); };
+    return [this](const WireRequest &request, CallContext &context) { return dispatch(request, context); };
 }
 
 } // namespace dovrek::server

@@ -16,8 +16,11 @@ DeploymentConfig DeploymentConfig::fromEnvironment()
     c.serverPort = get("DOVREK_SERVER_PORT", QStringLiteral("9090"));
     const QString local = c.serverHost.section(QStringLiteral("://"), -1) + QLatin1Char(':') + c.serverPort;
     c.webHost = get("DOVREK_WEB_HOST", local);
-    c.ipHost = get("DOVREK_IP_HOST", local);
+    // the reference server answers /ip itself, over TLS when it serves TLS
+    const bool tls = c.serverHost.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    c.ipHost = get("DOVREK_IP_HOST", tls ? QStringLiteral("https://") + local : local);
     c.downloadHost = get("DOVREK_DOWNLOAD_HOST", local);
+    c.caFile = get("DOVREK_CA_FILE", QString());
     return c;
 }
 

@@ -12,6 +12,7 @@ struct DeploymentConfig {
     QString webHost;      // the distributor's web site, host[:port]
     QString ipHost;       // what-is-my-address service, host[:port]
     QString downloadHost; // setup program download, host[:port]
+    QString caFile;       // PEM file of the authorities that verify an https server (empty: the system's)
 
     static DeploymentConfig fromEnvironment();
     QString webAddress() const; // "http://" + web host + "/"

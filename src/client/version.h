@@ -1,8 +1,4 @@
 #pragma once
 
-namespace dovrek {
-
-// The client's own version number; the server announces the current one at sign-in.
-inline constexpr int kClientVersion = 7;
-
-} // namespace dovrek
+// The client's own version number lives with the protocol, so the server built beside it knows it.
+#include "wire/version.h"

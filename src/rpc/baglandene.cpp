@@ -1,6 +1,7 @@
 #include "baglandene.h"
 
 #include "connection.h"
+#include "httpclient.h"
 
 #include "platform/message.h"
 #include "wire/wireerror.h"
@@ -45,6 +46,12 @@ bool BaglanDene(Connection &connection, int mesaj)
         try {
             connection.open();
             return true;
+        } catch (const CertificateError &e) {
+            // Not a passing fault: the user must learn that this server could not be trusted,
+            // whoever asks and whether or not the caller reports failures itself.
+            connection.close();
+            BenimMesaj(e.message(), MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
+            return false;
         } catch (const RpcError &) {
             connection.close();
             pause(kPauseMs);

@@ -1,9 +1,14 @@
 #include "connection.h"
 
+#include "httpclient.h"
+
+#include "wire/auth.h"
+#include "wire/catalogue.h"
 #include "wire/codec.h"
 #include "wire/wireerror.h"
 
-#include <httplib.h>
+#include <mutex>
+#include <optional>
 
 namespace dovrek {
 
@@ -11,15 +16,35 @@ namespace {
 const QString kHostName = QStringLiteral("HostName");
 const QString kPort = QStringLiteral("Port");
 const QString kContext = QStringLiteral("DatasnapContext");
-
-QString describe(httplib::Error e) { return QString::fromStdString(httplib::to_string(e)); }
+const QString kAuthorities = QStringLiteral("CertificateAuthorities");
 } // namespace
 
 struct Connection::Transport {
     std::unique_ptr<httplib::Client> client;
 };
 
+// What clones share: the credentials, the sign-in call to repeat and the session it brought.
+struct Connection::Session {
+    mutable std::mutex mutex;
+    std::optional<Credentials> credentials;
+    QByteArray signInBody;
+    QByteArray token;
+    std::mutex renewal; // one renewal at a time; the others then use its session
+
+    QByteArray currentToken() const
+    {
+        std::lock_guard lock(mutex);
+        return token;
+    }
+};
+
+struct Connection::Reply {
+    QByteArray body;
+    QByteArray session; // the session header of the answer
+};
+
 Connection::Connection()
+    : m_session(std::make_shared<Session>())
 {
     m_params.insert(kPort, QStringLiteral("9090"));
     m_params.insert(kContext, QStringLiteral("datasnap/"));
@@ -31,7 +56,7 @@ Connection::~Connection() = default;
 void Connection::setParam(const QString &name, const QString &value)
 {
     m_params.insert(name, value);
-    if (name == kHostName || name == kPort) {
+    if (name == kHostName || name == kPort || name == kAuthorities) {
         // a new address needs a new transport
         m_transport.reset();
         m_connected = false;
@@ -56,22 +81,32 @@ std::unique_ptr<Connection> Connection::clone() const
     c->m_params = m_params;
     c->m_connectTimeoutMs = m_connectTimeoutMs;
     c->m_readTimeoutMs = m_readTimeoutMs;
+    c->m_session = m_session;
     return c;
 }
+
+void Connection::setCredentials(const QString &user, const QString &password)
+{
+    std::lock_guard lock(m_session->mutex);
+    m_session->credentials = Credentials{user, password};
+    m_session->signInBody.clear();
+    m_session->token.clear();
+}
+
+QByteArray Connection::sessionToken() const { return m_session->currentToken(); }
 
 Connection::Transport &Connection::transport()
 {
     if (!m_transport) {
-        QString host = hostName().trimmed();
+        const QString host = hostName().trimmed();
         if (host.isEmpty())
             throw ConnectionError(QStringLiteral("Sunucu adresi verilmedi"));
-        if (!host.contains(QLatin1String("://")))
-            host.prepend(QStringLiteral("http://"));
         const QString url = host + QLatin1Char(':') + QString::number(port());
-        m_transport = std::make_unique<Transport>();
-        m_transport->client = std::make_unique<httplib::Client>(url.toStdString());
-        if (!m_transport->client->is_valid())
+        auto client = makeHttpClient(url, param(kAuthorities));
+        if (!client)
             throw ConnectionError(QStringLiteral("Geçersiz sunucu adresi: %1").arg(url));
+        m_transport = std::make_unique<Transport>();
+        m_transport->client = std::move(client);
         auto &c = *m_transport->client;
         c.set_keep_alive(true);
         c.set_tcp_nodelay(true);
@@ -89,7 +124,7 @@ void Connection::open()
     const auto res = t.client->Get(QString(context() + QStringLiteral("ping")).toStdString());
     if (!res) {
         m_transport.reset();
-        throw ConnectionError(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(describe(res.error())));
+        throwTransportError(res.error(), QStringLiteral("Sunucuya bağlanılamadı"), param(kAuthorities));
     }
     if (res->status != 200)
         throw ConnectionError(QStringLiteral("Sunucu hazır değil (HTTP %1)").arg(res->status));
@@ -103,23 +138,81 @@ void Connection::close()
     m_connected = false;
 }
 
+Connection::Reply Connection::post(const QByteArray &body, const QByteArray &authorization)
+{
+    auto &t = transport();
+    httplib::Headers headers;
+    if (!authorization.isEmpty())
+        headers.emplace("Authorization", authorization.toStdString());
+    const auto res = t.client->Post(QString(context() + QStringLiteral("call")).toStdString(), headers, body.constData(),
+                                    size_t(body.size()), "application/json");
+    if (!res) {
+        m_connected = false;
+        m_transport.reset();
+        throwTransportError(res.error(), QStringLiteral("Sunucu ile bağlantı koptu"), param(kAuthorities));
+    }
+    Reply reply{QByteArray::fromStdString(res->body), QByteArray::fromStdString(res->get_header_value(kSessionHeader))};
+    if (res->status != 200 && !reply.body.startsWith("{\"error\""))
+        throw ProtocolError(QStringLiteral("Sunucu beklenmeyen bir yanıt verdi (HTTP %1)").arg(res->status));
+    return reply;
+}
+
+// The sign-in call carries the credentials and brings the session; it is kept to be repeated
+// when the session expires.
+std::vector<WireValue> Connection::signIn(const QByteArray &body)
+{
+    QByteArray authorization;
+    {
+        std::lock_guard lock(m_session->mutex);
+        m_session->signInBody = body;
+        if (m_session->credentials)
+            authorization = basicAuthorization(*m_session->credentials);
+    }
+    const Reply reply = post(body, authorization);
+    {
+        std::lock_guard lock(m_session->mutex);
+        m_session->token = reply.session;
+    }
+    return decodeResponse(reply.body);
+}
+
+// Signs in again once for calls that found expiredToken expired; true when a session other than
+// expiredToken is held afterwards.
+bool Connection::renewSession(const QByteArray &expiredToken)
+{
+    std::lock_guard renewal(m_session->renewal);
+    QByteArray body, authorization;
+    {
+        std::lock_guard lock(m_session->mutex);
+        if (m_session->token != expiredToken)
+            return !m_session->token.isEmpty(); // renewed meanwhile by another call
+        if (!m_session->credentials || m_session->signInBody.isEmpty())
+            return false;
+        body = m_session->signInBody;
+        authorization = basicAuthorization(*m_session->credentials);
+    }
+    const Reply reply = post(body, authorization);
+    std::lock_guard lock(m_session->mutex);
+    m_session->token = reply.session;
+    return !reply.session.isEmpty();
+}
+
 std::vector<WireValue> Connection::call(const QString &qualifiedMethod, const std::vector<WireValue> &params)
 {
     if (!m_connected)
         throw ConnectionError(QStringLiteral("Bağlantı açık değil"));
     const QByteArray body = encodeRequest({qualifiedMethod, params});
-    auto &t = transport();
-    const auto res = t.client->Post(QString(context() + QStringLiteral("call")).toStdString(), body.constData(), size_t(body.size()),
-                                    "application/json");
-    if (!res) {
-        m_connected = false;
-        m_transport.reset();
-        throw ConnectionError(QStringLiteral("Sunucu ile bağlantı koptu: %1").arg(describe(res.error())));
+    if (qualifiedMethod == kServerClass + QLatin1Char('.') + kSignInMethod)
+        return signIn(body);
+    const auto bearer = [](const QByteArray &token) { return token.isEmpty() ? QByteArray() : bearerAuthorization(token); };
+    const QByteArray token = m_session->currentToken();
+    try {
+        return decodeResponse(post(body, bearer(token)).body);
+    } catch (const ServerError &e) {
+        if (e.className() != kSessionExpiredClass || !renewSession(token))
+            throw;
     }
-    const QByteArray answer = QByteArray::fromStdString(res->body);
-    if (res->status != 200 && !answer.startsWith("{\"error\""))
-        throw ProtocolError(QStringLiteral("Sunucu beklenmeyen bir yanıt verdi (HTTP %1)").arg(res->status));
-    return decodeResponse(answer);
+    return decodeResponse(post(body, bearer(m_session->currentToken())).body);
 }
 
 } // namespace dovrek

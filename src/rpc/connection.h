@@ -21,6 +21,8 @@ public:
 
     // Settings by name, as the program sets them: "HostName", "Port", "DatasnapContext".
     // A HostName with a scheme ("https://host") selects the transport; plain names mean http.
+    // "CertificateAuthorities": a PEM file whose authorities alone verify an https server
+    // (empty: the system's).
     void setParam(const QString &name, const QString &value);
     QString param(const QString &name) const;
     QString hostName() const { return param(QStringLiteral("HostName")); }
@@ -30,10 +32,20 @@ public:
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
     void setReadTimeoutMs(int ms) { m_readTimeoutMs = ms; }
 
-    // Same settings, not connected.
+    // Same settings and the same session, not connected.
     std::unique_ptr<Connection> clone() const;
 
-    void open(); // throws ConnectionError when the server does not answer
+    // The sign-in's proof. The name and password go with the sign-in call (BuyukGetir) in the
+    // Authorization header; the session its answer brings goes with every later call. When a
+    // call finds the session expired, the connection signs in once more with these credentials
+    // and repeats the call. Clones share all of it, so one renewal serves them all. Setting
+    // credentials ends the session held so far.
+    void setCredentials(const QString &user, const QString &password);
+    QByteArray sessionToken() const; // empty without a session (also against a server that has none)
+
+    // Throws ConnectionError when the server does not answer, CertificateError when it cannot be
+    // verified.
+    void open();
     void close();
     bool connected() const { return m_connected; }
 
@@ -43,10 +55,16 @@ public:
 
 private:
     struct Transport;
+    struct Session;
+    struct Reply;
     Transport &transport();
+    Reply post(const QByteArray &body, const QByteArray &authorization);
+    std::vector<WireValue> signIn(const QByteArray &body);
+    bool renewSession(const QByteArray &expiredToken);
 
     QMap<QString, QString> m_params;
     std::unique_ptr<Transport> m_transport;
+    std::shared_ptr<Session> m_session;
     bool m_connected = false;
     int m_connectTimeoutMs = 3000;
     int m_readTimeoutMs = 120000;

@@ -307,6 +307,10 @@ void readColumnData(JsonReader &r, TableData &t, const std::vector<FieldDef> &de
     while (r.nextElement(&first)) {
         if (i >= defs.size())
             malformed(QStringLiteral("a table has more data arrays than columns"));
+        // A cell takes at least two bytes of text ("1,"); a count the text cannot hold is refused
+        // before the column is sized for it.
+        if (rowCount > r.remaining() / 2 + 1)
+            malformed(QStringLiteral("a table announces %1 rows in %2 bytes").arg(rowCount).arg(r.remaining()));
         Column c(defs[i]);
         c.reserve(rowCount);
         r.expect('[');
@@ -502,6 +506,8 @@ WireRequest decodeRequest(const QByteArray &body)
     }
     if (r.peek() != JsonReader::Kind::End)
         malformed(QStringLiteral("text after the request"));
+    if (pos != body.size())
+        malformed(QStringLiteral("the request carries bytes no stream announced"));
     if (req.method.isEmpty())
         malformed(QStringLiteral("the request names no method"));
     if (!haveParams)

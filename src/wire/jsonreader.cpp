@@ -5,7 +5,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 
@@ -88,27 +93,54 @@ bool JsonReader::nextElement(bool *first)
     return true;
 }
 
+namespace {
+
+// The first byte at or after p that interrupts plain string text (a quote, a backslash or a control
+// character), or end. Sixteen bytes at a time: strings are most of a table's text, and this one
+// pass replaces the two searches (quote, backslash) that found a string's end before.
+const char *findStringSpecial(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i controls = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+            _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v)); // v <= 0x1F, unsigned
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && uint8_t(*p) >= 0x20)
+        ++p;
+    return p;
+}
+
+} // namespace
+
 std::string_view JsonReader::readRawString(bool *escaped)
 {
     expect('"');
     const char *start = m_p;
+    const char *p = m_p;
     *escaped = false;
     for (;;) {
-        const auto *quote = static_cast<const char *>(std::memchr(m_p, '"', size_t(m_end - m_p)));
-        if (!quote)
+        p = findStringSpecial(p, m_end);
+        if (p >= m_end)
             fail("unterminated string");
-        // a quote preceded by an odd number of backslashes is escaped
-        const char *b = quote;
-        while (b > start && b[-1] == '\\')
-            --b;
-        if ((quote - b) % 2 == 0) {
-            if (!*escaped)
-                *escaped = std::memchr(start, '\\', size_t(quote - start)) != nullptr;
-            m_p = quote + 1;
-            return std::string_view(start, size_t(quote - start));
+        if (*p == '"') {
+            m_p = p + 1;
+            return std::string_view(start, size_t(p - start));
         }
+        if (*p != '\\')
+            fail("control character in a string");
+        // the escaped character itself is checked when the string is read
+        if (m_end - p < 2 || uint8_t(p[1]) < 0x20)
+            fail("broken escape");
         *escaped = true;
-        m_p = quote + 1;
+        p += 2;
     }
 }
 
@@ -145,8 +177,6 @@ QString JsonReader::readString()
         case '"': out.append('"'); break;
         case '\\': out.append('\\'); break;
         case '/': out.append('/'); break;
-        case 'b': out.append('\b'); break;
-        case 'f': out.append('\f'); break;
         case 'n': out.append('\n'); break;
         case 'r': out.append('\r'); break;
         case 't': out.append('\t'); break;
@@ -172,6 +202,8 @@ QString JsonReader::readString()
                     i += 6;
                 }
             }
+            if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r')
+                fail("control character in a string");
             out.append(QString::fromUcs4(&cp, 1).toUtf8());
             break;
         }
@@ -185,10 +217,14 @@ QString JsonReader::readString()
 double JsonReader::readDouble()
 {
     skipBlanks();
+    // from_chars also reads "inf", "nan" and ".5", which JSON has not
+    const char *digit = m_p < m_end && *m_p == '-' ? m_p + 1 : m_p;
+    if (digit >= m_end || *digit < '0' || *digit > '9')
+        fail("not a number");
     double v = 0;
     const auto [ptr, ec] = std::from_chars(m_p, m_end, v);
-    if (ec != std::errc() || ptr == m_p)
-        fail("not a number");
+    if (ec != std::errc() || ptr == m_p || !std::isfinite(v))
+        fail("not a finite number");
     m_p = ptr;
     return v;
 }
@@ -233,10 +269,24 @@ bool JsonReader::readNullIf()
     return false;
 }
 
+// Counts one level of arrays and objects for as long as it lives.
+struct JsonReader::Nested {
+    explicit Nested(JsonReader &r)
+        : r(r)
+    {
+        if (r.m_depth >= kMaxDepth)
+            r.fail("nested too deeply");
+        ++r.m_depth;
+    }
+    ~Nested() { --r.m_depth; }
+    JsonReader &r;
+};
+
 void JsonReader::skipValue()
 {
     switch (peek()) {
     case Kind::Object: {
+        Nested nested(*this);
         expect('{');
         bool first = true;
         std::string_view key;
@@ -245,6 +295,7 @@ void JsonReader::skipValue()
         break;
     }
     case Kind::Array: {
+        Nested nested(*this);
         expect('[');
         bool first = true;
         while (nextElement(&first))
@@ -275,6 +326,7 @@ QJsonValue JsonReader::readValue()
 {
     switch (peek()) {
     case Kind::Object: {
+        Nested nested(*this);
         expect('{');
         QJsonObject o;
         bool first = true;
@@ -284,6 +336,7 @@ QJsonValue JsonReader::readValue()
         return o;
     }
     case Kind::Array: {
+        Nested nested(*this);
         expect('[');
         QJsonArray a;
         bool first = true;

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <string_view>
@@ -10,7 +11,9 @@ namespace dovrek {
 
 // A pull reader over compact JSON. Tables are decoded straight into typed columns with it,
 // without building a document first (a document of a 10,000-row answer costs several times more).
-// Every error raises ProtocolError.
+// Every error raises ProtocolError. The input may be hostile: nesting is limited, numbers must be
+// finite JSON numbers, and strings may hold no control character other than tab, line feed and
+// carriage return (escaped).
 class JsonReader {
 public:
     JsonReader(const char *begin, const char *end)
@@ -42,12 +45,19 @@ public:
 
     const char *pos() const { return m_p; }
     void setPos(const char *p) { m_p = p; }
+    qsizetype remaining() const { return m_end - m_p; }
+
+    // Arrays and objects inside one another; the codec's own shapes need fewer than ten.
+    static constexpr int kMaxDepth = 64;
 
     [[noreturn]] void fail(const char *what) const;
 
 private:
+    struct Nested;
+
     const char *m_p;
     const char *m_end;
+    int m_depth = 0;
 };
 
 } // namespace dovrek

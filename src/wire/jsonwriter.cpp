@@ -14,10 +14,10 @@ namespace dovrek {
 void JsonWriter::string(const QString &s)
 {
     // Written straight into the output, UTF-16 to UTF-8 with the escapes, sized for the worst
-    // case (six bytes for an escaped control character) and trimmed after: tables carry
-    // thousands of strings, and a per-character append was most of an answer's encoding time.
+    // case (three bytes for one UTF-16 unit) and trimmed after: tables carry thousands of
+    // strings, and a per-character append was most of an answer's encoding time.
     const qsizetype start = m_out.size();
-    const qsizetype needed = start + 6 * s.size() + 2;
+    const qsizetype needed = start + 3 * s.size() + 2;
     if (needed > m_out.capacity())
         m_out.reserve(std::max(needed, 2 * m_out.capacity())); // resize alone would grow to fit exactly
     m_out.resize(needed);
@@ -25,7 +25,6 @@ void JsonWriter::string(const QString &s)
     *out++ = '"';
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
     const char16_t *const end = p + s.size();
-    static const char hex[] = "0123456789abcdef";
     while (p < end) {
         const char16_t c = *p++;
         if (c < 0x80) {
@@ -37,8 +36,9 @@ void JsonWriter::string(const QString &s)
             case u'\t': *out++ = '\\'; *out++ = 't'; break;
             default:
                 if (c < 0x20) {
-                    *out++ = '\\'; *out++ = 'u'; *out++ = '0'; *out++ = '0';
-                    *out++ = hex[c >> 4]; *out++ = hex[c & 15];
+                    // Readers refuse other control characters (a NUL cuts texts short in C
+                    // libraries, an escape sequence rewrites a log on a terminal).
+                    *out++ = char(0xEF); *out++ = char(0xBF); *out++ = char(0xBD);
                 } else {
                     *out++ = char(c);
                 }

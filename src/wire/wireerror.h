@@ -32,6 +32,13 @@ public:
     }
 };
 
+// The server's certificate could not be verified (or the trusted authorities could not be read):
+// the connection was not made, and trying again will not help.
+class CertificateError : public ConnectionError {
+public:
+    using ConnectionError::ConnectionError;
+};
+
 // The answer (or request) does not follow the protocol.
 class ProtocolError : public RpcError {
 public:

@@ -3,6 +3,7 @@
 #include "rpc/proxy.h"
 #include "serverclient.h"
 #include "wire/records.h"
+#include "wire/auth.h"
 #include "wire/wireerror.h"
 
 #include <QBuffer>
@@ -22,6 +23,7 @@ private slots:
         Connection conn;
         server.configure(conn);
         QVERIFY(BaglanDene(conn, 0));
+        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         TServerMethods1Client proxy(&conn);
 
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"));
@@ -87,7 +89,8 @@ private slots:
         QVERIFY(server.isListening());
         auto client = testing::makeClient(server.port());
         QVERIFY(!testing::call(*client, QStringLiteral("AcilisReklamAdet")).error); // keeps the connection
-        QCOMPARE(server.terminate(), 0);
+        // at once: idle connections are closed, not waited for
+        QCOMPARE(server.terminate(2000), 0);
     }
 
     void workstationsAreRegisteredByTheAdministrationCommand()
@@ -103,12 +106,48 @@ private slots:
         Connection conn;
         server.configure(conn);
         conn.open();
+        conn.setCredentials(QStringLiteral("SATICI"), QStringLiteral("SATICI123"));
         TServerMethods1Client proxy(&conn);
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("PC-SATIS-1"));
         QVERIFY(record && record->Varmi());
         QCOMPARE(record->MusteriTipi(), 1);
         // Without --demo-register-any an unknown workstation stays unknown.
         QVERIFY(!proxy.BuyukGetir(QStringLiteral("PC-BILINMEYEN"))->Varmi());
+    }
+
+    // Passwords are set from standard input and take effect at once: the old one and the sessions
+    // opened with it stop working.
+    void passwordIsSetByTheAdministrationCommand()
+    {
+        AppServerProcess server(DOVREK_APPSERVER);
+        QVERIFY(server.isListening());
+        Connection conn;
+        server.configure(conn);
+        conn.open();
+        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        TServerMethods1Client proxy(&conn);
+        QCOMPARE(proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"))->AKTIF(), 1);
+        QVERIFY(!conn.sessionToken().isEmpty());
+
+        QProcess p;
+        p.start(DOVREK_APPSERVER, {"--db", server.databasePath(), "--set-password", "BAYI"});
+        p.write("YENI-SIFRE-2\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!p.readAllStandardOutput().contains("YENI-SIFRE-2"));
+
+        try {
+            proxy.AcilisReklamAdet(); // public: still answered
+            proxy.SepetVer2(1001);    // the old session ended, and the old password cannot renew it
+            QFAIL("answered");
+        } catch (const ServerError &e) {
+            QCOMPARE(e.className(), kSessionExpiredClass);
+        }
+        QCOMPARE(proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"))->SIFRE(), QString());
+        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("YENI-SIFRE-2"));
+        QCOMPARE(proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"))->SIFRE(), QStringLiteral("YENI-SIFRE-2"));
+        QVERIFY(proxy.SepetVer2(1001));
     }
 
     void unusableArgumentsEndWithAMessage_data()
@@ -118,6 +157,8 @@ private slots:
         QTest::newRow("port not a number") << QStringList{"--port", "x"};
         QTest::newRow("user without workstation") << QStringList{"--user", "BAYI"};
         QTest::newRow("unknown option") << QStringList{"--bilinmeyen"};
+        QTest::newRow("demo registration off this machine") << QStringList{"--demo-register-any", "--listen", "0.0.0.0"};
+        QTest::newRow("client version not a number") << QStringList{"--client-version", "yedi"};
     }
     void unusableArgumentsEndWithAMessage()
     {

@@ -3,6 +3,7 @@
 #include "appserverprocess.h"
 #include "clientsession.h"
 
+#include "appserver/storage/db.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "client/users/formistekyeni.h"
@@ -32,7 +33,9 @@ using dovrek::test::stockOf;
 using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
+using dovrek::test::DialogAlone;
 using dovrek::test::workstation;
+
 
 // The client's start-up against a real dovrek-appserver with its demo data.
 class TestClientSignIn : public QObject {
@@ -121,6 +124,29 @@ private slots:
         QVERIFY(!child<QPushButton>(&w, "musteritus")->isHidden());
     }
 
+    // The server ends the session (idle, too old); the next call signs in again with the
+    // credentials the connection holds, and the user notices nothing.
+    void expiredSessionIsRenewedWithoutTheUserNoticing()
+    {
+        ScopedIdentitySources id(workstation(QStringLiteral("DEMO-BAYI")));
+        MessageRecorder messages;
+        TForm1 w(config());
+        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        QVERIFY(start(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
+        QVERIFY(loaded.wait(30000));
+        const QByteArray first = w.bagc.sessionToken();
+        QVERIFY(!first.isEmpty());
+        {
+            server::Db db(server->databasePath());
+            db.execScript("UPDATE sessions SET created = 0, last_used = 0");
+        }
+        basketOf(w)->SepetKapatAc();
+        QVERIFY(basketOf(w)->sepet.recordCount() > 0);
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
+        QVERIFY(!w.bagc.sessionToken().isEmpty());
+        QVERIFY(w.bagc.sessionToken() != first);
+    }
+
     void refusedSignIns_data()
     {
         QTest::addColumn<QString>("workstation");
@@ -139,20 +165,29 @@ private slots:
         QFETCH(bool, stored);
         ScopedIdentitySources id(::workstation(workstation));
         MessageRecorder messages;
-        Tgirisform d(nullptr, config());
-        Connection bagc;
-        server->configure(bagc);
-        TSonucBilgisi bilgi;
-        d.bagim = &bagc;
-        d.Bilgim = &bilgi;
-        d.show();
-        d.adi->setText(name);
-        d.sifre->setText(password);
-        d.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(d.Button1->isEnabled(), 30000);
+        DialogAlone d(config(), *server);
+        d.attempt(name, password);
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !")});
-        QVERIFY(d.isVisible());
+        QVERIFY(d.form.isVisible());
         QCOMPARE(QFile::exists(Tgirisform::ayarDosyasi()), stored);
+    }
+
+    // Password guessing at one workstation: after five wrong passwords even the right one waits,
+    // and the user reads why.
+    void guessingIsStoppedWithAClearMessage()
+    {
+        QCOMPARE(server->runCommand({"--register-workstation", "KILIT-PC", "--user", "BAYI"}), 0);
+        ScopedIdentitySources id(workstation(QStringLiteral("KILIT-PC")));
+        MessageRecorder messages;
+        DialogAlone d(config(), *server);
+        for (int i = 0; i < 5; ++i)
+            d.attempt(QStringLiteral("BAYI"), QStringLiteral("TAHMIN%1").arg(i));
+        QCOMPARE(messages.count(), 5);
+        d.attempt(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        QCOMPARE(messages.texts().mid(5),
+            (QStringList{QStringLiteral("Çok fazla başarısız giriş denemesi yapıldı. Lütfen 15 dakika sonra tekrar deneyiniz."),
+                QStringLiteral("Bağlantı Kurulamadı !")}));
+        QVERIFY(d.form.isVisible());
     }
 
     void unknownWorkstationGetsTheRequestForm()

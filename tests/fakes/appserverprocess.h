@@ -48,13 +48,17 @@ public:
 
     bool isListening() const { return m_port > 0; }
     int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     QString databasePath() const { return m_dir.filePath(QStringLiteral("demo.db")); }
     QByteArray errorOutput() { return m_process.readAllStandardError(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
 
-    void configure(Connection &c) const
+    // Points a connection at the server; over TLS, trusting only the authorities in `caFile`.
+    void configure(Connection &c, const QString &caFile = {}) const
     {
-        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("HostName"), caFile.isEmpty() ? QStringLiteral("127.0.0.1") : QStringLiteral("https://127.0.0.1"));
         c.setParam(QStringLiteral("Port"), QString::number(m_port));
+        c.setParam(QStringLiteral("CertificateAuthorities"), caFile);
     }
 
     // SIGTERM, then the exit code; -1 when it did not end within the time.

@@ -4,15 +4,20 @@
 // makes and groups, discount rates, a campaign, a basket, an order with partial deliveries,
 // shipping choices and content, so every answer can be checked against the rows that make it.
 
+#include "appserver/auth/authstore.h"
+#include "appserver/auth/passwords.h"
 #include "appserver/service.h"
 #include "appserver/storage/db.h"
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
+#include "wire/auth.h"
 #include "wire/records.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace dovrek::test {
 
@@ -27,13 +32,14 @@ INSERT INTO departmanlar (departmanno, adi, sira) VALUES (1, 'İZMİR', 2), (2, 
 INSERT INTO saticilar (saticino, adi, telefon, mail) VALUES (7, 'AYŞE KAYA', '0533', 'ayse@ornek.com');
 INSERT INTO cariler (carino, carikod, adi, saticino, aktif) VALUES
     (10, 'C10', 'ÖRNEK OTO', 7, 1), (11, 'C11', 'PASİF OTO', 7, 0);
-INSERT INTO kullanicilar (kullanicino, adi, sifre, musteritipi, carino, saticino, mail, aktif) VALUES
-    (1, 'BAYI', 'SIFRE', 3, 10, NULL, 'bayi@ornek.com', 1),
-    (2, 'SATICI', 'S1', 1, NULL, 7, 's@ornek.com', 1),
-    (3, 'ESKI', 'E1', 3, 10, NULL, '', 0),
-    (4, 'KAPALI', 'K1', 4, 11, NULL, '', 1);
+INSERT INTO kullanicilar (kullanicino, adi, musteritipi, carino, saticino, mail, aktif) VALUES
+    (1, 'BAYI', 3, 10, NULL, 'bayi@ornek.com', 1),
+    (2, 'SATICI', 1, NULL, 7, 's@ornek.com', 1),
+    (3, 'ESKI', 3, 10, NULL, '', 0),
+    (4, 'KAPALI', 4, 11, NULL, '', 1),
+    (5, 'DORT', 4, 10, NULL, '', 1);
 INSERT INTO is_istasyonlari VALUES ('WS-BAYI', 1, '2026-01-01', 'test'), ('WS-SATICI', 2, '2026-01-01', 'test'),
-    ('WS-ESKI', 3, '2026-01-01', 'test'), ('WS-KAPALI', 4, '2026-01-01', 'test');
+    ('WS-ESKI', 3, '2026-01-01', 'test'), ('WS-KAPALI', 4, '2026-01-01', 'test'), ('WS-DORT', 5, '2026-01-01', 'test');
 INSERT INTO stoklar (stokno, barkod, adi, liste_fiyati, yeni, eklenme_tarihi, aktif) VALUES
     (1, 'A1', 'FREN BALATASI', 100, 1, '2026-01-01', 1),
     (2, 'A2', 'YAĞ FİLTRESİ', 50, 1, '2026-01-01', 0),
@@ -70,12 +76,19 @@ INSERT INTO siparis_satirlari (siparisno, stokno, miktar, teslim_miktari, iptal_
     (1, 1, 4, 1.5, 0), (1, 3, 2, 2, 0), (1, 3, 3, 0, 1);
 )SQL";
 
+// The fixture's users and their passwords (hashed at the least cost, so tests stay fast):
+// 1 dealer of account 10, 2 salesperson of representative 7 (accounts 10 and the closed 11),
+// 3 inactive dealer of 10, 4 type-4 dealer of the closed 11, 5 type-4 dealer of 10.
+inline const std::pair<int, const char *> kFixturePasswords[] = {{1, "SIFRE"}, {2, "S1"}, {3, "E1"}, {4, "K1"}, {5, "D1"}};
+
 struct BusinessFixture {
     QTemporaryDir dir;
     QString path = dir.filePath("test.db");
+    ServiceOptions options;
     std::unique_ptr<Service> service;
 
-    explicit BusinessFixture(ServiceOptions options = {}, bool demo = false)
+    explicit BusinessFixture(ServiceOptions serviceOptions = {}, bool demo = false)
+        : options(std::move(serviceOptions))
     {
         Db db(path);
         ensureSchema(db);
@@ -86,28 +99,62 @@ struct BusinessFixture {
         } else {
             db.execScript(kFixture);
             db.execScript(kOrders);
+            for (const auto &[user, password] : kFixturePasswords)
+                setUserPassword(db, user, QString::fromLatin1(password), PasswordCost::Minimal);
         }
         service = std::make_unique<Service>(path, options);
     }
 
-    std::vector<WireValue> call(const QString &method, std::vector<WireValue> params = {})
+    // A call from this machine with the given Authorization header (none: anonymous).
+    std::vector<WireValue> call(const QString &method, std::vector<WireValue> params = {}, const QByteArray &authorization = {},
+        CallContext *context = nullptr)
     {
-        return service->dispatch(WireRequest{QStringLiteral("TServerMethods1.") + method, std::move(params)}, CallContext{});
+        CallContext local;
+        CallContext &ctx = context ? *context : local;
+        if (ctx.peerAddress.isEmpty())
+            ctx.peerAddress = QStringLiteral("127.0.0.1");
+        if (!authorization.isEmpty())
+            ctx.authorization = authorization;
+        return service->dispatch(WireRequest{QStringLiteral("TServerMethods1.") + method, std::move(params)}, ctx);
     }
 
-    std::unique_ptr<TSonucBilgisi> signIn(const QString &workstation)
+    // The same, in a session.
+    std::vector<WireValue> callAs(const QByteArray &token, const QString &method, std::vector<WireValue> params = {})
     {
-        const auto answer = call(QStringLiteral("BuyukGetir"), {WireValue::string(workstation)});
+        return call(method, std::move(params), bearerAuthorization(token));
+    }
+
+    // A session of a user, opened as the sign-in would open it.
+    QByteArray sessionOf(int user)
+    {
+        Db db(path);
+        return DbAuthStore(db, options.sessions, options.clock).openSession(user, QStringLiteral("WS-TEST"));
+    }
+
+    // BuyukGetir for a workstation with the given credentials (none: without proof); the session
+    // the answer carries goes to *token.
+    std::unique_ptr<TSonucBilgisi> signIn(const QString &workstation, const std::optional<Credentials> &credentials = {},
+        QByteArray *token = nullptr, const QString &address = QStringLiteral("127.0.0.1"))
+    {
+        CallContext ctx;
+        ctx.peerAddress = address;
+        const auto answer = call(QStringLiteral("BuyukGetir"), {WireValue::string(workstation)},
+            credentials ? basicAuthorization(*credentials) : QByteArray(), &ctx);
+        if (token) {
+            token->clear();
+            for (const auto &[name, value] : ctx.answerHeaders)
+                if (name == kSessionHeader)
+                    *token = value;
+        }
         return TSonucBilgisi::fromWire(*answer.at(0).toObject());
     }
 
-    // The row BalonGetir answers for an account of a user type.
-    std::vector<double> badges(int carino, int type)
+    // The row BalonGetir answers for an account, asked in a user's session.
+    std::vector<double> badges(int user, int carino)
     {
         TSonucBilgisi record;
         record.setCARINO(carino);
-        record.setMusteriTipi(type);
-        const auto table = call(QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
+        const auto table = callAs(sessionOf(user), QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
         std::vector<double> row;
         if (table->rowCount == 1)
             for (const Column &c : table->columns)
@@ -115,6 +162,5 @@ struct BusinessFixture {
         return row;
     }
 };
-
 
 } // namespace dovrek::test

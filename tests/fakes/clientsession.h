@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace dovrek::test {
@@ -52,5 +53,31 @@ inline bool signIn(TForm1 &w, const QString &name, const QString &password)
     });
     return w.FormCreate();
 }
+
+// The sign-in dialog on its own, on a connection of its own (over TLS when the configuration names
+// authorities to trust), shown.
+struct DialogAlone {
+    Tgirisform form;
+    Connection bagc;
+    TSonucBilgisi bilgi;
+
+    DialogAlone(const DeploymentConfig &config, const AppServerProcess &server)
+        : form(nullptr, config)
+    {
+        server.configure(bagc, config.caFile);
+        form.bagim = &bagc;
+        form.Bilgim = &bilgi;
+        form.show();
+    }
+
+    // Types the credentials, presses "Giriş" and waits until the dialog takes input again.
+    void attempt(const QString &name, const QString &password)
+    {
+        form.adi->setText(name);
+        form.sifre->setText(password);
+        form.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
+    }
+};
 
 } // namespace dovrek::test

@@ -19,7 +19,7 @@ FakeServer::FakeServer()
     server::HttpFront::Options o;
     o.port = 0;
     o.threads = 4;
-    m_front = std::make_unique<server::HttpFront>(o, [this](const WireRequest &r, const server::CallContext &) { return dispatch(r); });
+    m_front = std::make_unique<server::HttpFront>(o, [this](const WireRequest &r, server::CallContext &ctx) { return dispatch(r, ctx); });
     m_front->setPingHook([this] {
         QMutexLocker lock(&m_mutex);
         ++m_pings;
@@ -50,6 +50,11 @@ void FakeServer::answer(const QString &method, std::vector<WireValue> values)
 }
 
 void FakeServer::answerWith(const QString &method, Handler handler)
+{
+    answerWithContext(method, [handler = std::move(handler)](const WireRequest &r, server::CallContext &) { return handler(r); });
+}
+
+void FakeServer::answerWithContext(const QString &method, ContextHandler handler)
 {
     QMutexLocker lock(&m_mutex);
     m_scripts[method].handler = std::move(handler);
@@ -90,6 +95,16 @@ QList<WireRequest> FakeServer::calls(const QString &method) const
     return out;
 }
 
+QList<QByteArray> FakeServer::authorizations(const QString &method) const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QByteArray> out;
+    for (qsizetype i = 0; i < m_calls.size(); ++i)
+        if (bare(m_calls[i].method) == method)
+            out << m_authorizations[i];
+    return out;
+}
+
 int FakeServer::pingCount() const
 {
     QMutexLocker lock(&m_mutex);
@@ -102,12 +117,13 @@ void FakeServer::stop()
         m_front->stop();
 }
 
-std::vector<WireValue> FakeServer::dispatch(const WireRequest &r)
+std::vector<WireValue> FakeServer::dispatch(const WireRequest &r, server::CallContext &context)
 {
     Script script;
     {
         QMutexLocker lock(&m_mutex);
         m_calls << r;
+        m_authorizations << context.authorization;
         const auto it = m_scripts.find(bare(r.method));
         if (it == m_scripts.end())
             throw server::MethodError(QStringLiteral("Sahte sunucuda %1 için cevap tanımlı değil").arg(bare(r.method)));
@@ -117,7 +133,7 @@ std::vector<WireValue> FakeServer::dispatch(const WireRequest &r)
         QThread::msleep(ulong(script.delayMs));
     if (script.drop)
         throw server::DropConnection{};
-    return script.handler ? script.handler(r) : std::vector<WireValue>{};
+    return script.handler ? script.handler(r, context) : std::vector<WireValue>{};
 }
 
 } // namespace dovrek::test

@@ -19,6 +19,8 @@ namespace dovrek::test {
 class FakeServer {
 public:
     using Handler = std::function<std::vector<WireValue>(const WireRequest &)>;
+    // Sees the transport too: the Authorization header, the headers to answer with.
+    using ContextHandler = std::function<std::vector<WireValue>(const WireRequest &, server::CallContext &)>;
 
     FakeServer();
     ~FakeServer();
@@ -28,12 +30,14 @@ public:
 
     void answer(const QString &method, std::vector<WireValue> values);
     void answerWith(const QString &method, Handler handler);
+    void answerWithContext(const QString &method, ContextHandler handler);
     void fail(const QString &method, const QString &message, const QString &className = QStringLiteral("EServerMethodError"));
     void delay(const QString &method, int ms);
     void drop(const QString &method);
     void failPings(int count); // the next `count` opens are refused with 503
 
     QList<WireRequest> calls(const QString &method) const;
+    QList<QByteArray> authorizations(const QString &method) const; // the header of each call, in order
     int callCount(const QString &method) const { return int(calls(method).size()); }
     int pingCount() const;
 
@@ -41,15 +45,16 @@ public:
 
 private:
     struct Script {
-        Handler handler;
+        ContextHandler handler;
         int delayMs = 0;
         bool drop = false;
     };
-    std::vector<WireValue> dispatch(const WireRequest &r);
+    std::vector<WireValue> dispatch(const WireRequest &r, server::CallContext &context);
 
     mutable QMutex m_mutex;
     std::map<QString, Script> m_scripts;
     QList<WireRequest> m_calls;
+    QList<QByteArray> m_authorizations;
     int m_failPings = 0;
     int m_pings = 0;
     std::unique_ptr<server::HttpFront> m_front;

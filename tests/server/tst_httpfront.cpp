@@ -1,7 +1,9 @@
 #include "appserver/httpfront.h"
+#include "rawhttp.h"
 #include "serverclient.h"
 #include "wire/records.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <atomic>
@@ -15,12 +17,13 @@ using namespace dovrek::server;
 using testing::call;
 using testing::makeClient;
 using testing::postBody;
+using test::RawConnection;
 
 namespace {
 
 // A front whose dispatcher a test scripts; it records what reached the dispatcher.
 struct ScriptedFront {
-    std::function<std::vector<WireValue>(const WireRequest &, const CallContext &)> script;
+    std::function<std::vector<WireValue>(const WireRequest &, CallContext &)> script;
     std::atomic<int> dispatched{0};
     std::mutex mutex;
     std::vector<CallContext> contexts;
@@ -29,7 +32,7 @@ struct ScriptedFront {
     explicit ScriptedFront(HttpFront::Options o = {})
     {
         o.port = 0;
-        front = std::make_unique<HttpFront>(o, [this](const WireRequest &r, const CallContext &ctx) {
+        front = std::make_unique<HttpFront>(o, [this](const WireRequest &r, CallContext &ctx) {
             ++dispatched;
             {
                 std::lock_guard lock(mutex);
@@ -44,6 +47,24 @@ struct ScriptedFront {
 };
 
 QByteArray json(const char *text) { return QByteArray(text) + '\n'; }
+
+QByteArray smallCall() { return encodeRequest({QStringLiteral("TServerMethods1.KayanYaziGetir"), {}}); }
+
+// A fresh connection still gets a whole, decodable answer.
+bool serves(int port)
+{
+    RawConnection c(port);
+    if (!c.send(test::callRequest(smallCall())))
+        return false;
+    const auto reply = c.read(5000);
+    if (reply.status != 200)
+        return false;
+    try {
+        return decodeResponse(reply.body).size() == 1;
+    } catch (const RpcError &) {
+        return false;
+    }
+}
 
 WireValue sonucValue()
 {
@@ -213,6 +234,175 @@ private slots:
         const auto ok = call(*c2, QStringLiteral("BuyukGetir"), {WireValue::string(QStringLiteral("PC-1"))});
         QVERIFY(!ok.error);
         QCOMPARE(f.dispatched.load(), 1);
+    }
+
+    // The limit holds for the body as decoded, however it was framed or compressed; a body that
+    // cannot be read is refused too, and the front goes on serving.
+    void bodyLimitHoldsAfterDecoding_data()
+    {
+        using test::callRequest;
+        using test::chunked;
+        using test::compressed;
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray small = smallCall();
+        const QByteArray big = encodeRequest({QStringLiteral("TServerMethods1.BuyukGetir"), {WireValue::string(QString(2 << 20, QLatin1Char('A')))}});
+        QTest::newRow("gzip within the limit") << callRequest(compressed(small), "Content-Encoding: gzip\r\n") << 200;
+        QTest::newRow("deflate within the limit") << callRequest(compressed(small, 15), "Content-Encoding: deflate\r\n") << 200;
+        QTest::newRow("chunked within the limit") << callRequest(chunked(small, 7), "Transfer-Encoding: chunked\r\n", false) << 200;
+        QTest::newRow("gzip over the limit once inflated") << callRequest(compressed(big), "Content-Encoding: gzip\r\n") << 413;
+        QTest::newRow("gzip bomb in chunks")
+            << callRequest(chunked(test::gzipOfZeros(qint64(100) << 20), 4096), "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", false)
+            << 413;
+        QTest::newRow("chunked over the limit") << callRequest(chunked(big, 65536), "Transfer-Encoding: chunked\r\n", false) << 413;
+        QTest::newRow("announced length over the limit")
+            << QByteArray("POST /datasnap/call HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n") << 413;
+        QTest::newRow("not gzip") << callRequest("{\"method\":1}\n", "Content-Encoding: gzip\r\n") << 400;
+        QTest::newRow("gzip cut short") << callRequest(compressed(small).left(12), "Content-Encoding: gzip\r\n") << 400;
+        QTest::newRow("unknown coding") << callRequest(small, "Content-Encoding: br\r\n") << 415;
+    }
+    void bodyLimitHoldsAfterDecoding()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        HttpFront::Options o;
+        o.maxRequestBytes = 1 << 20;
+        ScriptedFront f(o);
+        RawConnection c(f.front->port());
+        c.send(request);
+        const auto reply = c.read(10000);
+        QCOMPARE(reply.status, status);
+        if (status == 200) {
+            QCOMPARE(decodeResponse(reply.body).at(0).toInt32(), 42);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(ServerError, decodeResponse(reply.body));
+            QCOMPARE(f.dispatched.load(), 0);
+        }
+        QVERIFY(serves(f.front->port()));
+    }
+
+    // Idle connections and requests that never finish arriving hold no worker: with one worker and
+    // a hundred such connections a call is still answered at once.
+    void idleAndSlowConnectionsHoldNoWorker()
+    {
+        HttpFront::Options o;
+        o.threads = 1;
+        ScriptedFront f(o);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        const QByteArray head = test::callRequest(smallCall());
+        for (int i = 0; i < 100; ++i) {
+            held.push_back(std::make_unique<RawConnection>(f.front->port(), i % 2 ? "127.0.0.2" : "127.0.0.3"));
+            if (i % 2) // half of them start a request and stop half-way
+                held.back()->send(head.left(head.size() / 2));
+        }
+        QElapsedTimer t;
+        t.start();
+        auto c = makeClient(f.front->port());
+        QCOMPARE(call(*c, QStringLiteral("KayanYaziGetir")).values.at(0).toInt32(), 42);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(f.front->openConnections(), 101, 2000);
+    }
+
+    // The whole request has a deadline, not each byte: a head or a body that trickles in is cut
+    // although bytes keep coming, and an idle connection is closed after its idle time.
+    void aRequestMustArriveWholeBeforeItsDeadline()
+    {
+        HttpFront::Options o;
+        o.requestDeadlineSeconds = 1;
+        o.idleTimeoutSeconds = 1;
+        ScriptedFront f(o);
+        const QByteArray request = test::callRequest(smallCall());
+        const qsizetype bodyStart = request.indexOf("\r\n\r\n") + 4;
+
+        const auto trickle = [&](qsizetype from) {
+            RawConnection c(f.front->port());
+            c.send(request.left(from));
+            QElapsedTimer t;
+            t.start();
+            for (qsizetype i = from; i < request.size(); ++i) {
+                if (!c.send(request.mid(i, 1)) || c.closedByPeer(100))
+                    return t.elapsed();
+            }
+            return qint64(-1);
+        };
+        const qint64 headCut = trickle(0); // request line included: idle time plus deadline
+        QVERIFY2(headCut >= 900 && headCut < 4000, qPrintable(QString::number(headCut)));
+        const qint64 bodyCut = trickle(bodyStart);
+        QVERIFY2(bodyCut >= 900 && bodyCut < 3000, qPrintable(QString::number(bodyCut)));
+
+        RawConnection idle(f.front->port());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(idle.closedByPeer(4000));
+        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(f.dispatched.load(), 0);
+        QVERIFY(serves(f.front->port()));
+    }
+
+    void connectionsPerAddressAreCapped()
+    {
+        HttpFront::Options o;
+        o.maxConnectionsPerAddress = 4;
+        ScriptedFront f(o);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 4; ++i)
+            held.push_back(std::make_unique<RawConnection>(f.front->port(), "127.0.0.2"));
+        for (const auto &c : held)
+            QVERIFY(!c->closedByPeer(50));
+        RawConnection fifth(f.front->port(), "127.0.0.2");
+        QVERIFY(fifth.closedByPeer(2000));
+        QVERIFY(serves(f.front->port())); // another address is not affected
+    }
+
+    void authorizationReachesTheServiceAndItsHeadersTheCaller()
+    {
+        ScriptedFront f;
+        f.script = [](const WireRequest &, CallContext &ctx) {
+            ctx.answerHeaders.push_back({"X-Dovrek-Session", "t0ken"});
+            ctx.answerHeaders.push_back({"X-Injected", "a\r\nSet-Cookie: x=1"});
+            return std::vector<WireValue>{WireValue::string(QString::fromLatin1(ctx.authorization))};
+        };
+        auto c = makeClient(f.front->port());
+        c->set_default_headers({{"Authorization", "Basic QkFZSTpCQVlJMTIz"}});
+        const auto res = postBody(*c, smallCall());
+        QVERIFY(res);
+        QCOMPARE(res->get_header_value("X-Dovrek-Session"), std::string("t0ken"));
+        QVERIFY(!res->has_header("X-Injected"));
+        QVERIFY(!res->has_header("Set-Cookie"));
+        QCOMPARE(testing::decodeAnswer(res).values.at(0).toString(), QStringLiteral("Basic QkFZSTpCQVlJMTIz"));
+
+        c->set_default_headers({});
+        QCOMPARE(call(*c, QStringLiteral("KayanYaziGetir")).values.at(0).toString(), QString());
+    }
+
+    // Stopping does not wait for idle connections; a call in flight still gets its whole answer.
+    void stopIsPromptAndFinishesCallsInFlight()
+    {
+        ScriptedFront f;
+        std::atomic<bool> inside{false};
+        f.script = [&](const WireRequest &, const CallContext &) {
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return std::vector<WireValue>{WireValue::int32(7)};
+        };
+        std::vector<std::unique_ptr<RawConnection>> idle;
+        for (int i = 0; i < 50; ++i)
+            idle.push_back(std::make_unique<RawConnection>(f.front->port()));
+        testing::Answer answer;
+        std::thread caller([&] {
+            auto c = makeClient(f.front->port());
+            answer = call(*c, QStringLiteral("KayanYaziGetir"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(inside, 5000);
+        QElapsedTimer t;
+        t.start();
+        f.front->stop();
+        caller.join();
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.values.at(0).toInt32(), 7);
+        for (const auto &c : idle)
+            QVERIFY(c->closedByPeer(1000));
     }
 
     void handlerFailuresBecomeErrorAnswers()

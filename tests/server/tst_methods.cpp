@@ -5,7 +5,9 @@
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
 #include "appserver/storage/workstations.h"
+#include "wire/auth.h"
 #include "wire/records.h"
+#include "wire/version.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -24,44 +26,47 @@ private slots:
     {
         QTest::addColumn<QString>("workstation");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("active");
         QTest::addColumn<int>("carino");
         QTest::addColumn<QString>("account");
-        QTest::addColumn<QString>("seller");
-        QTest::newRow("dealer") << "WS-BAYI" << "BAYI" << 3 << 1 << 10 << "ÖRNEK OTO" << "AYŞE KAYA";
-        QTest::newRow("salesperson, no account yet") << "WS-SATICI" << "SATICI" << 1 << 1 << 0 << "" << "AYŞE KAYA";
-        QTest::newRow("inactive user") << "WS-ESKI" << "ESKI" << 3 << 0 << 10 << "ÖRNEK OTO" << "AYŞE KAYA";
-        QTest::newRow("active user, closed account") << "WS-KAPALI" << "KAPALI" << 4 << 0 << 11 << "PASİF OTO" << "AYŞE KAYA";
+        QTest::newRow("dealer") << "WS-BAYI" << "BAYI" << "SIFRE" << 3 << 1 << 10 << "ÖRNEK OTO";
+        QTest::newRow("salesperson, no account yet") << "WS-SATICI" << "SATICI" << "S1" << 1 << 1 << 0 << "";
+        QTest::newRow("inactive user") << "WS-ESKI" << "ESKI" << "E1" << 3 << 0 << 10 << "ÖRNEK OTO";
+        QTest::newRow("active user, closed account") << "WS-KAPALI" << "KAPALI" << "K1" << 4 << 0 << 11 << "PASİF OTO";
     }
     void signInRecordOfEachKindOfUser()
     {
         QFETCH(QString, workstation);
         QFETCH(QString, name);
+        QFETCH(QString, password);
         QFETCH(int, type);
         QFETCH(int, active);
         QFETCH(int, carino);
         QFETCH(QString, account);
-        QFETCH(QString, seller);
         Fixture f;
-        const auto r = f.signIn(workstation);
+        QByteArray token;
+        const auto r = f.signIn(workstation, Credentials{name, password}, &token);
         QVERIFY(r->Varmi());
         QCOMPARE(r->BILGISAYARID(), workstation);
         QCOMPARE(r->ADI(), name);
+        QCOMPARE(r->SIFRE(), password); // what the caller proved, for the client's own comparison
         QCOMPARE(r->MusteriTipi(), type);
         QCOMPARE(r->AKTIF(), active);
         QCOMPARE(r->CARINO(), carino);
         QCOMPARE(r->CariAdi(), account);
-        QCOMPARE(r->SaticiAdi(), seller);
+        QCOMPARE(r->SaticiAdi(), QString("AYŞE KAYA"));
         QCOMPARE(r->SaticiTelefon(), QString("0533"));
         QCOMPARE(r->Version(), 7);
         QVERIFY(r->Sirano() > 0);
+        QCOMPARE(!token.isEmpty(), active == 1); // no session for a user who may not sign in
     }
 
     void unknownWorkstationIsToldSoUnlessTheDemoRegistersIt()
     {
         Fixture strict;
-        const auto r = strict.signIn(QStringLiteral("WS-YABANCI"));
+        const auto r = strict.signIn(QStringLiteral("WS-YABANCI"), Credentials{"BAYI", "SIFRE"});
         QVERIFY(!r->Varmi());
         QCOMPARE(r->Version(), 7); // the version check comes before the registration check
         QCOMPARE(r->ADI(), QString());
@@ -73,34 +78,58 @@ private slots:
         ServiceOptions demo;
         demo.registerAnyWorkstation = true;
         Fixture open(demo, true);
-        const auto first = open.signIn(QStringLiteral("WS-YENI"));
+        const Credentials dealer{QString::fromUtf8(kDemoDealer), QStringLiteral("BAYI123")};
+        // Only a workstation asking from this machine joins the demo dealer.
+        QVERIFY(!open.signIn(QStringLiteral("WS-UZAK"), dealer, nullptr, QStringLiteral("203.0.113.9"))->Varmi());
+        const auto first = open.signIn(QStringLiteral("WS-YENI"), dealer);
         QVERIFY(first->Varmi());
         QCOMPARE(first->ADI(), QString::fromUtf8(kDemoDealer));
         QCOMPARE(first->AKTIF(), 1);
         // The binding stays: the next sign-in finds the same account without registering again.
         Db db(open.path);
         QCOMPARE(userOfWorkstation(db, QStringLiteral("WS-YENI")), std::optional<int>(first->Sirano()));
-        QCOMPARE(open.signIn(QStringLiteral("WS-YENI"))->CARINO(), first->CARINO());
+        QVERIFY(!userOfWorkstation(db, QStringLiteral("WS-UZAK")));
+        QCOMPARE(open.signIn(QStringLiteral("WS-YENI"), dealer)->CARINO(), first->CARINO());
     }
 
     void demoUsersSignInWithTheirDocumentedPasswords()
     {
         Fixture f({}, true);
         for (const DemoUser &u : kDemoUsers) {
-            const auto r = f.signIn(QStringLiteral("DEMO-") + QString::fromUtf8(u.name));
+            QByteArray token;
+            const auto r = f.signIn(QStringLiteral("DEMO-") + QString::fromUtf8(u.name),
+                Credentials{QString::fromUtf8(u.name), QString::fromUtf8(u.password)}, &token);
             QVERIFY2(r->Varmi(), u.name);
             QCOMPARE(r->ADI(), QString::fromUtf8(u.name));
             QCOMPARE(r->SIFRE(), QString::fromUtf8(u.password));
             QCOMPARE(r->MusteriTipi(), u.type);
             QCOMPARE(r->AKTIF(), u.active ? 1 : 0);
             QCOMPARE(r->CARINO() != 0, u.type >= 3);
+            QCOMPARE(!token.isEmpty(), u.active);
         }
+        // Stored as Argon2id hashes only.
+        Db db(f.path);
+        auto q = db.query("SELECT COUNT(*), SUM(password_hash LIKE '$argon2id$%') FROM kullanicilar");
+        QVERIFY(q.next());
+        QCOMPARE(q.toInt(1), q.toInt(0));
+    }
+
+    void emptyWorkstationIsNotRegistered()
+    {
+        // The request-form path, not an error: a client that found no identifier can still ask for access.
+        ServiceOptions demo;
+        demo.registerAnyWorkstation = true;
+        Fixture f(demo);
+        const auto r = f.signIn(QString(), Credentials{"BAYI", "SIFRE"});
+        QVERIFY(!r->Varmi());
+        QCOMPARE(r->Version(), 7);
+        Db db(f.path);
+        QVERIFY(!userOfWorkstation(db, QString()));
     }
 
     void badWorkstationIdentifiersAreRefused_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::newRow("empty") << "";
         QTest::newRow("blank around") << " WS-BAYI";
         QTest::newRow("control character") << "WS\nBAYI";
         QTest::newRow("too long") << QString(129, 'A');
@@ -120,18 +149,19 @@ private slots:
         Db db(f.path);
         auto q = db.query("SELECT COUNT(*) FROM is_istasyonlari");
         QVERIFY(q.next());
-        QCOMPARE(q.toInt(0), 4);
+        QCOMPARE(q.toInt(0), 5);
     }
 
     void tabBadgesCountWhatEachTabWillList()
     {
         Fixture f;
         // basket lines, new active parts, parts in a running campaign, active announcements,
-        // open quantity: (4 - 1.5) + (3 - 1) for the first account; the second has no orders.
-        QCOMPARE(f.badges(10, 3), (std::vector<double>{2, 1, 3, 2, 4.5}));
-        QCOMPARE(f.badges(11, 3), (std::vector<double>{1, 1, 3, 2, 0}));
-        QCOMPARE(f.badges(11, 4), (std::vector<double>{1, 1, 0, 2, 0}));
-        QCOMPARE(f.badges(999, 3), (std::vector<double>{0, 1, 3, 2, 0}));
+        // open quantity: (4 - 1.5) + (3 - 1) for the first account.
+        QCOMPARE(f.badges(1, 10), (std::vector<double>{2, 1, 3, 2, 4.5}));
+        QCOMPARE(f.badges(2, 10), (std::vector<double>{2, 1, 3, 2, 4.5})); // the salesperson for the dealer
+        QCOMPARE(f.badges(5, 10), (std::vector<double>{2, 1, 0, 2, 4.5})); // the user's type, not the record's
+        QCOMPARE(f.badges(1, 11), std::vector<double>{}); // another dealer's account
+        QCOMPARE(f.badges(2, 11), std::vector<double>{}); // a closed account
     }
 
     void badgeTableTravelsWithTypedColumns()
@@ -139,7 +169,7 @@ private slots:
         Fixture f;
         TSonucBilgisi record;
         record.setCARINO(10);
-        const auto table = f.call(QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
+        const auto table = f.callAs(f.sessionOf(1), QStringLiteral("BalonGetir"), {WireValue::object(record.toWire())}).at(0).toTable();
         QCOMPARE(table->columns.size(), size_t(5));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(table->columns[size_t(i)].type(), FieldType::Int32);
@@ -149,7 +179,7 @@ private slots:
     void nullSignInRecordIsRefused()
     {
         Fixture f;
-        QVERIFY_THROWS_EXCEPTION(MethodError, f.call(QStringLiteral("BalonGetir"), {WireValue::object(nullptr)}));
+        QVERIFY_THROWS_EXCEPTION(MethodError, f.callAs(f.sessionOf(1), QStringLiteral("BalonGetir"), {WireValue::object(nullptr)}));
     }
 
     void contentMethods()
@@ -179,7 +209,17 @@ private slots:
         }
         QCOMPARE(f.call(QStringLiteral("KayanYaziGetir")).at(0).toString(), QString());
         QCOMPARE(f.call(QStringLiteral("DepartmanlariVer")).at(0).toString(), QString());
-        QCOMPARE(f.signIn(QStringLiteral("WS-BAYI"))->Version(), TSonucBilgisi().Version());
+        // Without a version of its own the database announces the one built with the server, or
+        // the one the server was started with.
+        QCOMPARE(f.signIn(QStringLiteral("WS-BAYI"))->Version(), kClientVersion);
+        ServiceOptions other;
+        other.clientVersion = 9;
+        Fixture g(other);
+        {
+            Db db(g.path);
+            db.execScript("DELETE FROM ayarlar");
+        }
+        QCOMPARE(g.signIn(QStringLiteral("WS-BAYI"))->Version(), 9);
     }
 
     void partSearchMatchesWhatACounterExpects_data()
@@ -228,8 +268,8 @@ private slots:
 
     void searchAnswerIsPricedForTheAccount_data()
     {
+        QTest::addColumn<int>("user");
         QTest::addColumn<int>("carino");
-        QTest::addColumn<int>("type");
         QTest::addColumn<int>("stokno");
         QTest::addColumn<QString>("discounts");
         QTest::addColumn<double>("unit");
@@ -237,16 +277,16 @@ private slots:
         QTest::addColumn<double>("net");
         QTest::addColumn<double>("withVat");
         QTest::addColumn<int>("k");
-        QTest::newRow("make rates beat the account's own") << 10 << 3 << 10 << "15+5+0+0" << 1000.0 << 0.0 << 807.5 << 969.0 << 0;
-        QTest::newRow("make and group beat make") << 10 << 3 << 11 << "25+5+2,5+0" << 200.0 << 0.0 << 138.94 << 166.73 << 0;
-        QTest::newRow("campaign price, no rates on it") << 10 << 3 << 12 << "0+0+0+0" << 80.0 << 80.0 << 80.0 << 88.0 << 1;
-        QTest::newRow("no campaigns for type 4: group rates") << 10 << 4 << 12 << "20+0+0+0" << 100.0 << 0.0 << 80.0 << 88.0 << 0;
-        QTest::newRow("account without rates") << 11 << 3 << 10 << "0+0+0+0" << 1000.0 << 0.0 << 1000.0 << 1200.0 << 0;
+        QTest::newRow("make rates beat the account's own") << 1 << 10 << 10 << "15+5+0+0" << 1000.0 << 0.0 << 807.5 << 969.0 << 0;
+        QTest::newRow("make and group beat make") << 1 << 10 << 11 << "25+5+2,5+0" << 200.0 << 0.0 << 138.94 << 166.73 << 0;
+        QTest::newRow("campaign price, no rates on it") << 1 << 10 << 12 << "0+0+0+0" << 80.0 << 80.0 << 80.0 << 88.0 << 1;
+        QTest::newRow("no campaigns for type 4: group rates") << 5 << 10 << 12 << "20+0+0+0" << 100.0 << 0.0 << 80.0 << 88.0 << 0;
+        QTest::newRow("account without rates") << 2 << 11 << 10 << "0+0+0+0" << 1000.0 << 0.0 << 1000.0 << 1200.0 << 0;
     }
     void searchAnswerIsPricedForTheAccount()
     {
+        QFETCH(int, user);
         QFETCH(int, carino);
-        QFETCH(int, type);
         QFETCH(int, stokno);
         QFETCH(QString, discounts);
         QFETCH(double, unit);
@@ -255,11 +295,15 @@ private slots:
         QFETCH(double, withVat);
         QFETCH(int, k);
         Fixture f;
+        {
+            Db db(f.path);
+            db.execScript("UPDATE cariler SET aktif = 1 WHERE carino = 11");
+        }
         TSonucBilgisi record;
         record.setCARINO(carino);
-        record.setMusteriTipi(type);
+        record.setMusteriTipi(3); // the record's type grants nothing: the user's counts
         const QString code = stokno == 10 ? "04E-115-561" : stokno == 11 ? "04E115999" : "X-9";
-        const auto answer = f.call(QStringLiteral("StokAraGetirDovrek"), {WireValue::string(code), WireValue::object(record.toWire())});
+        const auto answer = f.callAs(f.sessionOf(user), QStringLiteral("StokAraGetirDovrek"), {WireValue::string(code), WireValue::object(record.toWire())});
         QCOMPARE(answer.at(0).type(), WireType::Packet);
         const auto t = answer.at(0).toTable();
         QCOMPARE(t->rowCount, 1);
@@ -286,7 +330,12 @@ private slots:
             QVERIFY(e.message().contains("OncekiSiparisler"));
         }
         // Arguments of the wrong type never reach a handler as garbage.
-        QVERIFY_THROWS_EXCEPTION(MethodError, f.call(QStringLiteral("SepetHepsiniSil"), {WireValue::int32(10)}));
+        try {
+            f.callAs(f.sessionOf(1), QStringLiteral("SepetHepsiniSil"), {WireValue::int32(10)});
+            QFAIL("answered");
+        } catch (const MethodError &e) {
+            QVERIFY(e.message().startsWith("Geçersiz argüman"));
+        }
         QVERIFY_THROWS_EXCEPTION(MethodError, f.call(QStringLiteral("YokBoyleBirMetot")));
     }
 };

@@ -1,5 +1,6 @@
 #include "wire/catalogue.h"
 #include "wire/codec.h"
+#include "wire/jsonreader.h"
 #include "wire/records.h"
 #include "wire/wireerror.h"
 
@@ -205,6 +206,77 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeResponse(body));
+    }
+
+    // Input from the network may be hostile: each of these is refused as a protocol error before
+    // anything is allocated for it, never with a crash or an allocation failure.
+    void hostileInputIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("request");
+        const QByteArray call = "{\"method\":\"TServerMethods1.BuyukGetir\",\"params\":[";
+        const auto request = [&](const QByteArray &param) -> QByteArray { return call + param + "]}\n"; };
+
+        QTest::newRow("deep nesting in a request") << request("{\"type\":\"int32\",\"value\":" + QByteArray(260000, '[')) << true;
+        QTest::newRow("deep nesting in an object")
+            << answerWith("{\"result\":[{\"type\":\"object\",\"value\":{\"type\":\"baglantiu.TSonucBilgisi\",\"fields\":"
+                          + QByteArray(100, '[') + QByteArray(100, ']') + "}}]}")
+            << false;
+        QTest::newRow("huge row count, tiny body")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"string\"}],"
+                          "\"rowCount\":2000000000,\"data\":[[\"x\"]]}]}")
+            << false;
+        QTest::newRow("huge row count, data first")
+            << request("{\"type\":\"table\",\"data\":[[1]],\"rowCount\":2147483647,\"columns\":[{\"name\":\"A\",\"type\":\"int32\"}]}")
+            << true;
+        QTest::newRow("huge stream length") << request("{\"type\":\"stream\",\"length\":\"9223372036854775807\"}") << true;
+        QTest::newRow("NaN") << request("{\"type\":\"double\",\"value\":NaN}") << true;
+        QTest::newRow("nan") << answerWith("{\"result\":[{\"type\":\"double\",\"value\":nan}]}") << false;
+        QTest::newRow("-inf") << request("{\"type\":\"double\",\"value\":-inf}") << true;
+        QTest::newRow("-Infinity in a cell")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"F\",\"type\":\"double\"}],\"rowCount\":1,"
+                          "\"data\":[[-Infinity]]}]}")
+            << false;
+        QTest::newRow("number beyond a double") << request("{\"type\":\"double\",\"value\":1e400}") << true;
+        QTest::newRow("raw NUL in a string") << request(QByteArray("{\"type\":\"string\",\"value\":\"PC") + '\0' + "-1\"}") << true;
+        QTest::newRow("escaped NUL in a string") << request("{\"type\":\"string\",\"value\":\"PC\\u0000-1\"}") << true;
+        QTest::newRow("escape character") << request("{\"type\":\"string\",\"value\":\"\\u001b[2J\"}") << true;
+        QTest::newRow("raw control character in a key") << answerWith("{\"result\":[{\"type\":\"string\",\"val\x01ue\":\"x\"}]}") << false;
+        QTest::newRow("control character in a record field")
+            << answerWith("{\"result\":[{\"type\":\"object\",\"value\":{\"type\":\"baglantiu.TSonucBilgisi\",\"fields\":"
+                          "{\"FADI\":\"A\\bB\"}}}]}")
+            << false;
+        QTest::newRow("trailing bytes after a request") << request("{\"type\":\"string\",\"value\":\"PC-1\"}") + "xyz" << true;
+        QTest::newRow("trailing bytes after a stream")
+            << request("{\"type\":\"stream\",\"length\":2}") + "abc" << true;
+        QTest::newRow("text after the request") << call + "{\"type\":\"string\",\"value\":\"PC-1\"}]}{}\n" << true;
+    }
+    void hostileInputIsRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, request);
+        if (request)
+            QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeRequest(body));
+        else
+            QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeResponse(body));
+    }
+
+    void textsKeepLineBreaksAndLoseOtherControlCharacters()
+    {
+        const QString message = QStringLiteral("Sipariş kaydedildi.\r\nNo:\t12");
+        const QString withControls = QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(0x1b) + QStringLiteral("[2J");
+        const auto out = decodeResponse(encodeResponse({WireValue::string(message), WireValue::string(withControls)}));
+        QCOMPARE(out[0].toString(), message);
+        QCOMPARE(out[1].toString(), QStringLiteral("A\uFFFDB\uFFFD[2J"));
+
+        // the escapes JSON writers use for line breaks are read as before
+        const auto escaped = decodeResponse(answerWith("{\"result\":[{\"type\":\"string\",\"value\":\"a\\u000d\\u000ab\\/\\\"\"}]}"));
+        QCOMPARE(escaped[0].toString(), QStringLiteral("a\r\nb/\""));
+
+        // nesting up to the limit is fine
+        const int depth = JsonReader::kMaxDepth - 4;
+        const QByteArray nested = "{\"result\":[{\"type\":\"int32\",\"value\":3,\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}]}";
+        QCOMPARE(decodeResponse(answerWith(nested))[0].toInt32(), 3);
     }
 
     void recordFieldOfWrongTypeRejected()

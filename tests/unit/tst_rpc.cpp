@@ -5,10 +5,15 @@
 #include "rpc/proxy.h"
 #include "rpc/servercall.h"
 #include "rpc/streamread.h"
+#include "wire/auth.h"
 #include "wire/wireerror.h"
 
 #include <QBuffer>
+#include <QMutex>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace dovrek;
 using dovrek::test::FakeServer;
@@ -34,6 +39,42 @@ struct PauseCounter {
     QList<int> pauses;
     PauseCounter() { setBaglanDenePause([this](int ms) { pauses << ms; }); }
     ~PauseCounter() { setBaglanDenePause({}); }
+};
+
+// A server with sessions, scripted: each sign-in opens session "T1", "T2", ...; SepetVer2 answers
+// only the session held as valid, others get the expiry error.
+struct SessionScript {
+    FakeServer &server;
+    QMutex mutex;
+    int opened = 0;
+    QByteArray valid;
+    bool renewals = true; // false: sign-ins after the first bring no session (the password changed)
+
+    explicit SessionScript(FakeServer &s)
+        : server(s)
+    {
+        server.answerWithContext(QStringLiteral("BuyukGetir"), [this](const WireRequest &, server::CallContext &ctx) {
+            QMutexLocker lock(&mutex);
+            if (opened == 0 || renewals) {
+                valid = "T" + QByteArray::number(++opened);
+                ctx.answerHeaders.emplace_back(kSessionHeader, valid);
+            }
+            TSonucBilgisi r;
+            r.setVarmi(true);
+            return std::vector<WireValue>{WireValue::object(r.toWire())};
+        });
+        server.answerWithContext(QStringLiteral("SepetVer2"), [this](const WireRequest &, server::CallContext &ctx) {
+            QMutexLocker lock(&mutex);
+            if (valid.isEmpty() || ctx.authorization != bearerAuthorization(valid))
+                throw server::MethodError(QStringLiteral("Oturumunuz sona erdi"), kSessionExpiredClass);
+            return std::vector<WireValue>{WireValue::table(smallTable(), WireType::Packet)};
+        });
+    }
+    void expire()
+    {
+        QMutexLocker lock(&mutex);
+        valid.clear();
+    }
 };
 
 } // namespace
@@ -255,6 +296,149 @@ private slots:
             if (mode == QLatin1String("error"))
                 QCOMPARE(e.message(), QStringLiteral("Resim okunamadı"));
         }
+    }
+
+    // The sign-in as the server sees it: the credentials only with BuyukGetir, the session with
+    // every later call, clones included.
+    void credentialsGoWithTheSignInAndTheSessionWithEveryLaterCall()
+    {
+        SessionScript script(*server);
+        server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::int32(1)});
+        Connection c;
+        server->configure(c);
+        const Credentials typed{QStringLiteral("BAYİ"), QStringLiteral("ŞİFRE:1 2")};
+        c.setCredentials(typed.user, typed.password);
+        QVERIFY(BaglanDene(c, 0));
+        TServerMethods1Client p(&c);
+        p.AcilisReklamAdet(); // before the sign-in: nothing to send
+        p.BuyukGetir(QStringLiteral("WS1"));
+        QCOMPARE(c.sessionToken(), QByteArray("T1"));
+        p.AcilisReklamAdet();
+        auto clone = c.clone();
+        QVERIFY(BaglanDene(*clone, 0));
+        TServerMethods1Client(clone.get()).AcilisReklamAdet();
+
+        const auto signIns = server->authorizations(QStringLiteral("BuyukGetir"));
+        QCOMPARE(signIns.size(), 1);
+        const auto sent = parseBasicAuthorization(signIns[0]);
+        QVERIFY(sent);
+        QCOMPARE(sent->user, typed.user);
+        QCOMPARE(sent->password, typed.password);
+        QCOMPARE(server->authorizations(QStringLiteral("AcilisReklamAdet")), (QList<QByteArray>{{}, "Bearer T1", "Bearer T1"}));
+        // Never inside the arguments.
+        QCOMPARE(server->calls(QStringLiteral("BuyukGetir")).constFirst().params.size(), size_t(1));
+
+        // A new sign-in ends the session held so far.
+        c.setCredentials(QStringLiteral("BAŞKA"), QStringLiteral("X"));
+        QCOMPARE(clone->sessionToken(), QByteArray());
+    }
+
+    void expiredSessionIsRenewedOnceAndTheCallRepeated()
+    {
+        SessionScript script(*server);
+        Connection c;
+        server->configure(c);
+        c.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        QVERIFY(BaglanDene(c, 0));
+        TServerMethods1Client(&c).BuyukGetir(QStringLiteral("WS1"));
+        script.expire();
+
+        // Two clones meet the expiry at about the same time: one sign-in serves both.
+        std::vector<std::thread> workers;
+        std::atomic<int> served{0};
+        for (int i = 0; i < 2; ++i)
+            workers.emplace_back([&] {
+                try {
+                    auto clone = c.clone();
+                    clone->open();
+                    if (TServerMethods1Client(clone.get()).SepetVer2(1001)->rowCount == 1)
+                        ++served;
+                } catch (const RpcError &) {
+                }
+            });
+        for (auto &w : workers)
+            w.join();
+        QCOMPARE(served.load(), 2);
+        QCOMPARE(server->callCount(QStringLiteral("BuyukGetir")), 2);
+        const auto renewal = server->calls(QStringLiteral("BuyukGetir")).constLast();
+        QCOMPARE(renewal.params[0].toString(), QStringLiteral("WS1")); // the same sign-in, repeated
+        QCOMPARE(server->authorizations(QStringLiteral("BuyukGetir")).constLast(), basicAuthorization({QStringLiteral("BAYI"), QStringLiteral("BAYI123")}));
+        QCOMPARE(c.sessionToken(), QByteArray("T2"));
+        QVERIFY(server->authorizations(QStringLiteral("SepetVer2")).contains("Bearer T2"));
+    }
+
+    void failedRenewalLeavesTheServersErrorToTheCaller_data()
+    {
+        QTest::addColumn<bool>("credentials");
+        QTest::addColumn<int>("signIns");
+        QTest::newRow("password changed meanwhile") << true << 2;
+        QTest::newRow("no credentials held") << false << 1;
+    }
+    void failedRenewalLeavesTheServersErrorToTheCaller()
+    {
+        QFETCH(bool, credentials);
+        QFETCH(int, signIns);
+        SessionScript script(*server);
+        script.renewals = false;
+        Connection c;
+        server->configure(c);
+        if (credentials)
+            c.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        QVERIFY(BaglanDene(c, 0));
+        TServerMethods1Client p(&c);
+        p.BuyukGetir(QStringLiteral("WS1"));
+        script.expire();
+        try {
+            p.SepetVer2(1001);
+            QFAIL("answered");
+        } catch (const ServerError &e) {
+            QCOMPARE(e.className(), kSessionExpiredClass);
+            QCOMPARE(e.message(), QStringLiteral("Oturumunuz sona erdi"));
+        }
+        QCOMPARE(server->callCount(QStringLiteral("BuyukGetir")), signIns);
+        QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), 1);
+    }
+
+    // A server that sends the password itself and knows no sessions.
+    void serverWithoutSessionsIsServedAsBefore()
+    {
+        TSonucBilgisi reply;
+        reply.setVarmi(true);
+        reply.setSIFRE(QStringLiteral("BAYI123"));
+        server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(reply.toWire())});
+        server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::int32(4)});
+        Connection c;
+        server->configure(c);
+        c.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        QVERIFY(BaglanDene(c, 0));
+        TServerMethods1Client p(&c);
+        QCOMPARE(p.BuyukGetir(QStringLiteral("WS1"))->SIFRE(), QStringLiteral("BAYI123"));
+        QCOMPARE(p.AcilisReklamAdet(), 4);
+        QCOMPARE(c.sessionToken(), QByteArray());
+        QCOMPARE(server->authorizations(QStringLiteral("AcilisReklamAdet")), QList<QByteArray>{QByteArray()});
+    }
+
+    void authorizationHeadersAreReadStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("bearer");
+        QTest::addColumn<bool>("basic");
+        QTest::newRow("bearer") << QByteArray("Bearer abc-_09") << QByteArray("abc-_09") << false;
+        QTest::newRow("scheme in any case") << QByteArray("bEARER abc") << QByteArray("abc") << false;
+        QTest::newRow("bearer with other characters") << QByteArray("Bearer ab/c=") << QByteArray() << false;
+        QTest::newRow("bearer without token") << QByteArray("Bearer ") << QByteArray() << false;
+        QTest::newRow("no space") << QByteArray("Bearerabc") << QByteArray() << false;
+        QTest::newRow("basic") << basicAuthorization({QStringLiteral("A"), QStringLiteral("B")}) << QByteArray() << true;
+        QTest::newRow("basic, not UTF-8") << QByteArray("Basic ") + QByteArray("A:\xff").toBase64() << QByteArray() << false;
+        QTest::newRow("too long") << QByteArray("Bearer ") + QByteArray(2000, 'a') << QByteArray() << false;
+    }
+    void authorizationHeadersAreReadStrictly()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, bearer);
+        QFETCH(bool, basic);
+        QCOMPARE(parseBearerAuthorization(header), bearer);
+        QCOMPARE(parseBasicAuthorization(header).has_value(), basic);
     }
 
     void sunucuCagirClosesAndReportsFailure()

@@ -2,18 +2,18 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
-#include "wire/records.h"
+#include <string>
 
 namespace dovrek::server {
 
 namespace {
 
-// CariAra(bil, aranan): the customer accounts of the signed-in salesperson's representative whose
-// code, name, town, district or contact contains the text (folded like the parts search; empty
-// text: all of them). Customers get nothing: they have no one to choose.
+// CariAra(bil, aranan): the customer accounts a salesperson may act for whose code, name, town,
+// district or contact contains the text (folded like the parts search; empty text: all of them).
+// Customers get nothing: they have no one to choose.
 std::vector<WireValue> cariAra(MethodCall &call)
 {
-    const auto record = call.signIn(0);
+    const Caller &caller = call.caller();
     const QString text = call.string(1);
     if (text.size() > 200)
         throw MethodError(QStringLiteral("Arama metni çok uzun."));
@@ -31,7 +31,7 @@ std::vector<WireValue> cariAra(MethodCall &call)
              {"HAZIRLANDI", T::Int32}, {"PARCALIHAZIRLANDI", T::Int32}})
         fields.push_back({QString::fromLatin1(name), type});
 
-    auto q = call.db.query(
+    static const std::string sql = std::string(
         "WITH b AS (SELECT carino, TOTAL(borc - alacak) AS bakiye FROM cari_hareketler GROUP BY carino) "
         "SELECT c.carino, c.carikod, c.adi, s.adi, ROUND(COALESCE(b.bakiye, 0), 2), "
         "       CASE WHEN COALESCE(b.bakiye, 0) > 0.005 THEN 'BORÇLU' WHEN COALESCE(b.bakiye, 0) < -0.005 THEN 'ALACAKLI' ELSE '' END, "
@@ -45,14 +45,14 @@ std::vector<WireValue> cariAra(MethodCall &call)
         "       (SELECT COUNT(*) FROM siparisler o WHERE o.carino = c.carino AND o.durum = 2), "
         "       (SELECT COUNT(*) FROM siparisler o WHERE o.carino = c.carino AND o.durum = 5), "
         "       (SELECT COUNT(*) FROM siparisler o WHERE o.carino = c.carino AND o.durum = 4) "
-        "FROM kullanicilar k "
-        "JOIN cariler c ON c.saticino = k.saticino AND c.aktif = 1 "
+        "FROM cariler c "
         "LEFT JOIN saticilar s ON s.saticino = c.saticino "
         "LEFT JOIN b ON b.carino = c.carino "
-        "WHERE k.kullanicino = ?1 AND k.aktif = 1 AND k.musteritipi IN (1, 2) "
-        "  AND (?2 = '' OR instr(dovrek_arama(c.carikod, c.adi, c.il, c.ilce, c.yetkili), dovrek_arama(?2)) > 0) "
-        "ORDER BY c.adi");
-    q.bind(1, record->Sirano()).bind(2, text.trimmed());
+        "WHERE ?1 AND ") + kAccountInScope + " "
+        "  AND (?4 = '' OR instr(dovrek_arama(c.carikod, c.adi, c.il, c.ilce, c.yetkili), dovrek_arama(?4)) > 0) "
+        "ORDER BY c.adi";
+    auto q = call.db.query(sql);
+    q.bind(1, caller.isSalesperson()).bind(2, scopeAccount(caller)).bind(3, scopeRepresentative(caller)).bind(4, text.trimmed());
     TableBuilder table(fields);
     table.fromQuery(q);
     return {table.wire()};
@@ -62,7 +62,7 @@ std::vector<WireValue> cariAra(MethodCall &call)
 
 void addAccountMethods(MethodRegistry &registry)
 {
-    registry.add(QStringLiteral("CariAra"), cariAra);
+    registry.add(QStringLiteral("CariAra"), Access::signedIn(), cariAra);
 }
 
 } // namespace dovrek::server

@@ -3,52 +3,51 @@
 #include "appserver/pricing.h"
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
-#include "scope.h"
+#include "basketrules.h"
 #include "stockrecords.h"
-#include "wire/records.h"
 
 #include <QDateTime>
 
-#include <cmath>
+#include <string>
 
 namespace dovrek::server {
 
 namespace {
-
-// Quantities a basket line may hold; the client offers 1 to 10000.
-bool usableQuantity(double q) { return std::isfinite(q) && q > 0 && q <= 1e6; }
 
 QString now() { return QDateTime::currentDateTime().toString(Qt::ISODate); }
 
 // SepetEkle2(bilgim, carino, stokno, barkod, stokadi, miktar, kdv, fiyat, ind1, verenid, k, ind2, ind3, ind4):
 // 1 when the part is in the account's basket. The line is priced by the server for the account
 // (prices sent by a client are not taken on trust); a part already in the basket gets the
-// quantity added to its line. 0 for an account the user may not act for, an unknown or inactive
-// part, or an unusable quantity.
+// quantity added to its line. 0, with nothing changed, for an unknown or inactive part, or when
+// the quantity or the resulting line is not a whole 1 to 10,000.
 std::vector<WireValue> sepetEkle2(MethodCall &call)
 {
-    const auto record = call.signIn(0);
-    const int carino = call.int32(1);
+    const int carino = call.account();
     const int stokno = call.int32(2);
     const double quantity = call.dbl(5);
-    if (!usableQuantity(quantity) || !mayActFor(call.db, *record, carino))
+    if (!isLineQuantity(quantity))
         return {WireValue::int32(0)};
 
     Transaction t(call.db);
-    const auto pricing = AccountPricing::load(call.db, carino, record->MusteriTipi());
+    const auto pricing = AccountPricing::load(call.db, carino, call.caller().type);
     const auto part = stockRecords(call.db, pricing, {stokno});
     if (part->rowCount != 1)
         return {WireValue::int32(0)};
     const auto value = [&](const char *field) { return part->columns[size_t(part->columnIndex(QLatin1String(field)))].variantAt(0); };
 
-    auto q = call.db.query(
+    static const std::string sql = std::string(
         "INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
         "sec, verenid, eklenme_zamani) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?) "
-        "ON CONFLICT (carino, stokno) DO UPDATE SET miktar = miktar + excluded.miktar, sec = 1");
+        "ON CONFLICT (carino, stokno) DO UPDATE SET miktar = miktar + excluded.miktar, sec = 1 "
+        "WHERE ") + kLineQuantitySql + " AND miktar + excluded.miktar <= 10000";
+    auto q = call.db.query(sql);
     q.args(carino, stokno, value("BARKOD").toString(), value("ADI").toString(), quantity, value("FIYAT").toDouble(),
         value("IND1").toDouble(), value("IND2").toDouble(), value("IND3").toDouble(), value("IND4").toDouble(),
-        value("KDV").toDouble(), value("K").toInt(), record->Sirano(), now());
+        value("KDV").toDouble(), value("K").toInt(), call.caller().user, now());
     q.exec();
+    if (q.changes() != 1)
+        return {WireValue::int32(0)};
     t.commit();
     return {WireValue::int32(1)};
 }
@@ -79,7 +78,6 @@ std::vector<FieldDef> basketFields()
 // amounts of the shared pricing.
 std::vector<WireValue> sepetVer2(MethodCall &call)
 {
-    const int carino = call.int32(0);
     auto q = call.db.query(
         "SELECT b.sepetno, b.carino, b.stokno, b.barkod, b.stokadi, b.miktar, b.birimfiyat, b.ind1, b.ind2, b.ind3, "
         "       b.ind4, b.kdv, b.sec, COALESCE(b.verenid, 0), b.eklenme_zamani, b.aciklama, COALESCE(k.adi, ''), "
@@ -93,7 +91,7 @@ std::vector<WireValue> sepetVer2(MethodCall &call)
         "LEFT JOIN modeller md ON md.modelno = s.modelno "
         "LEFT JOIN anagruplar g ON g.grupno = s.anagrupno "
         "WHERE b.carino = ? ORDER BY b.sepetno");
-    q.args(carino);
+    q.args(call.account());
     TableBuilder table(basketFields());
     while (q.next()) {
         const std::array<double, 4> rates{q.toDouble(7), q.toDouble(8), q.toDouble(9), q.toDouble(10)};
@@ -114,48 +112,41 @@ std::vector<WireValue> sepetVer2(MethodCall &call)
 
 // SepetGuncelle2(bilgim, carino, stokno, barkod, stokadi, miktar, kdv, fiyat, ind1, verenid, _sepetsirano,
 // ind2, ind3, ind4): sets the quantity of one of the account's lines; its price and rates stay as the
-// server set them. 1 when changed, 0 otherwise.
+// server set them. The line must hold the part named by barkod (and by stokno, when not 0), so a
+// stale line number changes nothing. 1 when changed, 0 otherwise.
 std::vector<WireValue> sepetGuncelle2(MethodCall &call)
 {
-    const auto record = call.signIn(0);
-    const int carino = call.int32(1);
+    const int stokno = call.int32(2);
     const double quantity = call.dbl(5);
-    const int line = call.int32(10);
-    if (!usableQuantity(quantity) || !mayActFor(call.db, *record, carino))
+    if (!isLineQuantity(quantity))
         return {WireValue::int32(0)};
-    auto q = call.db.query("UPDATE sepet SET miktar = ? WHERE sepetno = ? AND carino = ?");
-    q.args(quantity, line, carino).exec();
+    auto q = call.db.query("UPDATE sepet SET miktar = ?1 WHERE sepetno = ?2 AND carino = ?3 AND barkod = ?4 AND (?5 = 0 OR stokno = ?5)");
+    q.args(quantity, call.int32(10), call.account(), call.string(3), stokno).exec();
     return {WireValue::int32(q.changes() == 1 ? 1 : 0)};
 }
 
-// SepetSatirSil(bilgi, satirno, aciklamam): removes one line of the record's account.
+// SepetSatirSil(bilgi, satirno, aciklamam): removes one line of the record's account; aciklamam
+// is the line's code and description as the basket shows them ("BARKOD-STOKADI") and must match.
 std::vector<WireValue> sepetSatirSil(MethodCall &call)
 {
-    const auto record = call.signIn(0);
-    const int line = call.int32(1);
-    if (!mayActFor(call.db, *record, record->CARINO()))
-        return {WireValue::int32(0)};
-    auto q = call.db.query("DELETE FROM sepet WHERE sepetno = ? AND carino = ?");
-    q.args(line, record->CARINO()).exec();
+    auto q = call.db.query("DELETE FROM sepet WHERE sepetno = ? AND carino = ? AND barkod || '-' || stokadi = ?");
+    q.args(call.int32(1), call.account(), call.string(2)).exec();
     return {WireValue::int32(q.changes() == 1 ? 1 : 0)};
 }
 
 // SepetHepsiniSil(bilgi): empties the record's account's basket; answers the lines removed.
 std::vector<WireValue> sepetHepsiniSil(MethodCall &call)
 {
-    const auto record = call.signIn(0);
-    if (!mayActFor(call.db, *record, record->CARINO()))
-        return {WireValue::int32(0)};
     auto q = call.db.query("DELETE FROM sepet WHERE carino = ?");
-    q.args(record->CARINO()).exec();
+    q.args(call.account()).exec();
     return {WireValue::int32(q.changes())};
 }
 
 // SepetSecimGuncelle(sirano, secim): stores a line's tick; any value other than 0 ticks.
 std::vector<WireValue> sepetSecimGuncelle(MethodCall &call)
 {
-    auto q = call.db.query("UPDATE sepet SET sec = ? WHERE sepetno = ?");
-    q.args(call.int32(1) != 0 ? 1 : 0, call.int32(0)).exec();
+    auto q = call.db.query("UPDATE sepet SET sec = ? WHERE sepetno = ? AND carino = ?");
+    q.args(call.int32(1) != 0 ? 1 : 0, call.int32(0), call.account()).exec();
     return {};
 }
 
@@ -163,12 +154,13 @@ std::vector<WireValue> sepetSecimGuncelle(MethodCall &call)
 
 void addBasketMethods(MethodRegistry &registry)
 {
-    registry.add(QStringLiteral("SepetEkle2"), sepetEkle2);
-    registry.add(QStringLiteral("SepetVer2"), sepetVer2);
-    registry.add(QStringLiteral("SepetGuncelle2"), sepetGuncelle2);
-    registry.add(QStringLiteral("SepetSatirSil"), sepetSatirSil);
-    registry.add(QStringLiteral("SepetHepsiniSil"), sepetHepsiniSil);
-    registry.add(QStringLiteral("SepetSecimGuncelle"), sepetSecimGuncelle);
+    registry.add(QStringLiteral("SepetEkle2"), Access::accountArgument(1), sepetEkle2);
+    registry.add(QStringLiteral("SepetVer2"), Access::accountArgument(0), sepetVer2);
+    registry.add(QStringLiteral("SepetGuncelle2"), Access::accountArgument(1), sepetGuncelle2);
+    registry.add(QStringLiteral("SepetSatirSil"), Access::accountOfRecord(0), sepetSatirSil);
+    registry.add(QStringLiteral("SepetHepsiniSil"), Access::accountOfRecord(0), sepetHepsiniSil);
+    registry.add(QStringLiteral("SepetSecimGuncelle"), Access::accountOfRow(0, "SELECT carino FROM sepet WHERE sepetno = ?"),
+        sepetSecimGuncelle);
 }
 
 } // namespace dovrek::server

@@ -3,7 +3,6 @@
 #include "appserver/service.h"
 #include "stockrecords.h"
 #include "stocksearch.h"
-#include "wire/records.h"
 
 namespace dovrek::server {
 
@@ -20,14 +19,13 @@ std::vector<WireValue> departmanlariVer(MethodCall &call)
 }
 
 // StokAraGetirDovrek(kod, bilgi): the parts matching the text, priced for the account of the
-// sign-in record. At most kSearchRowCap rows.
+// sign-in record (campaign prices as the caller's rights allow). At most kSearchRowCap rows.
 std::vector<WireValue> stokAraGetirDovrek(MethodCall &call)
 {
     const QString text = call.string(0);
-    const auto record = call.signIn(1);
     if (text.size() > 200)
         throw MethodError(QStringLiteral("Arama metni çok uzun."));
-    const auto pricing = AccountPricing::load(call.db, record->CARINO(), record->MusteriTipi());
+    const auto pricing = AccountPricing::load(call.db, call.account(), call.caller().type);
     Transaction snapshot(call.db, Transaction::Read); // the parts and their prices from one moment
     const auto parts = findParts(call.db, text);
     return {WireValue::table(stockRecords(call.db, pricing, parts), WireType::Packet)};
@@ -46,9 +44,9 @@ std::vector<WireValue> resimVer5(MethodCall &call)
 
 void addCatalogueMethods(MethodRegistry &registry)
 {
-    registry.add(QStringLiteral("ResimVer5"), resimVer5);
-    registry.add(QStringLiteral("StokAraGetirDovrek"), stokAraGetirDovrek);
-    registry.add(QStringLiteral("DepartmanlariVer"), departmanlariVer);
+    registry.add(QStringLiteral("ResimVer5"), Access::publicContent(), resimVer5);
+    registry.add(QStringLiteral("StokAraGetirDovrek"), Access::accountOfRecord(1), stokAraGetirDovrek);
+    registry.add(QStringLiteral("DepartmanlariVer"), Access::publicContent(), departmanlariVer);
 }
 
 } // namespace dovrek::server

@@ -2,7 +2,6 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
-#include "wire/records.h"
 
 #include <QDate>
 
@@ -35,14 +34,13 @@ double scalar(Db &db, const char *sql, const A &...args)
 // may carry a fraction).
 std::vector<WireValue> balonGetir(MethodCall &call)
 {
-    const auto record = call.signIn(0);
-    const int carino = record->CARINO();
+    const int carino = call.account();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
 
     const double basket = scalar(call.db, "SELECT COUNT(*) FROM sepet WHERE carino = ?", carino);
     const double newParts = scalar(call.db, "SELECT COUNT(*) FROM stoklar WHERE yeni = 1 AND aktif = 1");
     // Customers without campaigns never see the campaign tab.
-    const double campaign = record->MusteriTipi() == 4 ? 0.0
+    const double campaign = !call.caller().seesCampaigns() ? 0.0
         : scalar(call.db, "SELECT COUNT(DISTINCT f.stokno) FROM kampanya_fiyatlari f "
                           "JOIN kampanyalar k ON k.kampanyano = f.kampanyano "
                           "JOIN stoklar s ON s.stokno = f.stokno "
@@ -82,12 +80,12 @@ std::vector<WireValue> acilisReklamAdet(MethodCall &call)
 
 void addContentMethods(MethodRegistry &registry)
 {
-    registry.add(QStringLiteral("KayanYaziGetir"), kayanYaziGetir);
-    registry.add(QStringLiteral("BalonGetir"), balonGetir);
-    registry.add(QStringLiteral("BannerResimVer"), [](MethodCall &c) { return banner(c, 1); });
-    registry.add(QStringLiteral("BannerResimVer2"), [](MethodCall &c) { return banner(c, 2); });
-    registry.add(QStringLiteral("BannerResimVer3"), [](MethodCall &c) { return banner(c, 3); });
-    registry.add(QStringLiteral("AcilisReklamAdet"), acilisReklamAdet);
+    registry.add(QStringLiteral("KayanYaziGetir"), Access::publicContent(), kayanYaziGetir);
+    registry.add(QStringLiteral("BalonGetir"), Access::accountOfRecord(0), balonGetir);
+    registry.add(QStringLiteral("BannerResimVer"), Access::publicContent(), [](MethodCall &c) { return banner(c, 1); });
+    registry.add(QStringLiteral("BannerResimVer2"), Access::publicContent(), [](MethodCall &c) { return banner(c, 2); });
+    registry.add(QStringLiteral("BannerResimVer3"), Access::publicContent(), [](MethodCall &c) { return banner(c, 3); });
+    registry.add(QStringLiteral("AcilisReklamAdet"), Access::publicContent(), acilisReklamAdet);
 }
 
 } // namespace dovrek::server

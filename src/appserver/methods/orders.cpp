@@ -2,13 +2,14 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
-#include "scope.h"
-#include "wire/records.h"
+#include "basketrules.h"
+#include "wire/catalogue.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
+#include <string>
 
 namespace dovrek::server {
 
@@ -34,30 +35,33 @@ std::vector<WireValue> kargolarVer(MethodCall &call)
 }
 
 // SiparisKaydet(BB, _carino, _teslim, _kargo, _aciklama, _verenid, _kargoyeni): turns the account's
-// ticked basket lines into one order, all or nothing; unticked lines stay in the basket. False, with
-// nothing changed, when there is no ticked line, a choice is unknown, the firm does not carry the
-// shipping option, or the user may not act for the account.
+// ticked basket lines into one order, all or nothing; unticked lines stay in the basket. The order
+// is placed by the session's user, whatever _verenid says. False, with nothing changed, when there
+// is no ticked line, a ticked line is not a whole 1 to 10,000, a choice is unknown, or the firm
+// does not carry the shipping option.
 std::vector<WireValue> siparisKaydet(MethodCall &call)
 {
-    const auto record = call.signIn(0);
-    const int carino = call.int32(1);
+    const int carino = call.account();
     const int delivery = call.int32(2);
     const int shipping = call.int32(3);
     const QString note = call.string(4);
     const int firm = call.int32(6);
-    if (note.size() > 2000 || !mayActFor(call.db, *record, carino))
+    if (note.size() > kOrderNoteMaxLength)
         return {WireValue::boolean(false)};
 
     Transaction t(call.db);
-    auto known = call.db.query("SELECT EXISTS (SELECT 1 FROM teslim_sekilleri WHERE teslimno = ?1) "
-                               "AND EXISTS (SELECT 1 FROM kargo_firmalari WHERE firmano = ?2 AND secenekno = ?3)");
-    known.args(delivery, firm, shipping);
+    static const std::string checks = std::string(
+        "SELECT EXISTS (SELECT 1 FROM teslim_sekilleri WHERE teslimno = ?1) "
+        "AND EXISTS (SELECT 1 FROM kargo_firmalari WHERE firmano = ?2 AND secenekno = ?3) "
+        "AND NOT EXISTS (SELECT 1 FROM sepet WHERE carino = ?4 AND sec = 1 AND NOT ") + kLineQuantitySql + ")";
+    auto known = call.db.query(checks);
+    known.args(delivery, firm, shipping, carino);
     if (!known.next() || known.toInt(0) != 1)
         return {WireValue::boolean(false)};
 
     auto order = call.db.query("INSERT INTO siparisler (carino, tarih, teslimno, secenekno, firmano, aciklama, verenid, durum) "
                                "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, 1 WHERE EXISTS (SELECT 1 FROM sepet WHERE carino = ?1 AND sec = 1)");
-    order.args(carino, QDateTime::currentDateTime().toString(Qt::ISODate), delivery, shipping, firm, note, record->Sirano());
+    order.args(carino, QDateTime::currentDateTime().toString(Qt::ISODate), delivery, shipping, firm, note, call.caller().user);
     order.exec();
     if (order.changes() != 1)
         return {WireValue::boolean(false)};
@@ -81,7 +85,7 @@ std::vector<WireValue> siparisKaydet(MethodCall &call)
 // grace days) is overdue.
 std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
 {
-    const int carino = call.int32(0);
+    const int carino = call.account();
     int graceDays = 0;
     {
         auto q = call.db.query("SELECT vadekontrolgun FROM cariler WHERE carino = ?");
@@ -125,13 +129,13 @@ std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
 
 void addOrderMethods(MethodRegistry &registry)
 {
-    registry.add(QStringLiteral("TeslimVer"),
+    registry.add(QStringLiteral("TeslimVer"), Access::publicContent(),
         [](MethodCall &c) { return idAndName(c, "SELECT teslimno, adi FROM teslim_sekilleri ORDER BY sira, teslimno"); });
-    registry.add(QStringLiteral("KargoVer"),
+    registry.add(QStringLiteral("KargoVer"), Access::publicContent(),
         [](MethodCall &c) { return idAndName(c, "SELECT secenekno, adi FROM gonderim_secenekleri ORDER BY sira, secenekno"); });
-    registry.add(QStringLiteral("KargolarVer"), kargolarVer);
-    registry.add(QStringLiteral("SiparisKaydet"), siparisKaydet);
-    registry.add(QStringLiteral("CariVadeGunGecmismiBul"), cariVadeGunGecmismiBul);
+    registry.add(QStringLiteral("KargolarVer"), Access::publicContent(), kargolarVer);
+    registry.add(QStringLiteral("SiparisKaydet"), Access::accountArgument(1), siparisKaydet);
+    registry.add(QStringLiteral("CariVadeGunGecmismiBul"), Access::accountArgument(0), cariVadeGunGecmismiBul);
 }
 
 } // namespace dovrek::server

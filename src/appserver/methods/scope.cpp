@@ -1,26 +1,40 @@
 #include "scope.h"
 
+#include "appserver/service.h"
 #include "appserver/storage/db.h"
 #include "wire/records.h"
 
 namespace dovrek::server {
 
-bool mayActFor(Db &db, const TSonucBilgisi &record, int carino)
+bool mayActFor(Db &db, const Caller &caller, int carino)
 {
-    if (carino <= 0)
+    if (carino <= 0 || caller.user <= 0)
         return false;
-    auto q = db.query("SELECT k.musteritipi, k.carino, k.saticino, k.aktif, c.saticino, c.aktif "
-                      "FROM kullanicilar k, cariler c WHERE k.kullanicino = ? AND c.carino = ?");
-    q.args(record.Sirano(), carino);
-    if (!q.next() || q.toInt(3) != 1 || q.toInt(5) != 1)
-        return false;
-    switch (q.toInt(0)) {
-    case 1:
-    case 2:
-        return !q.isNull(2) && !q.isNull(4) && q.toInt(2) == q.toInt(4);
-    default:
-        return !q.isNull(1) && q.toInt(1) == carino;
-    }
+    static const std::string sql = std::string("SELECT 1 FROM cariler c WHERE c.carino = ? AND ") + kAccountInScope;
+    auto q = db.query(sql);
+    q.args(carino, scopeAccount(caller), scopeRepresentative(caller));
+    return q.next();
+}
+
+Access Access::accountArgument(int index)
+{
+    return Access(Kind::Account, [index](MethodCall &call) -> std::optional<int> { return call.int32(index); });
+}
+
+Access Access::accountOfRecord(int index)
+{
+    return Access(Kind::Account, [index](MethodCall &call) -> std::optional<int> { return call.signIn(index)->CARINO(); });
+}
+
+Access Access::accountOfRow(int index, std::string sql)
+{
+    return Access(Kind::Account, [index, sql = std::move(sql)](MethodCall &call) -> std::optional<int> {
+        auto q = call.db.query(sql);
+        q.args(call.int32(index));
+        if (!q.next() || q.isNull(0))
+            return std::nullopt;
+        return q.toInt(0);
+    });
 }
 
 } // namespace dovrek::server

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "appserver/auth/passwords.h"
 #include "appserver/pricing.h"
 #include "db.h"
 #include "pictures.h"
@@ -379,9 +380,9 @@ private:
 
         int userNo = 0;
         const auto addUser = [&](const char *name, const char *password, int type, int carino, int saticino, bool active) {
-            auto ins = q("INSERT INTO kullanicilar (kullanicino, adi, sifre, musteritipi, carino, saticino, mail, aktif) "
+            auto ins = q("INSERT INTO kullanicilar (kullanicino, adi, password_hash, musteritipi, carino, saticino, mail, aktif) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            ins.args(++userNo, name, password, type);
+            ins.args(++userNo, name, QString::fromLatin1(hashPassword(QString::fromUtf8(password))), type);
             carino ? ins.bind(5, carino) : ins.bindNull(5);
             saticino ? ins.bind(6, saticino) : ins.bindNull(6);
             ins.bind(7, QString::fromUtf8(name).toLower() + QStringLiteral("@ornekbayi.com.tr")).bind(8, active).exec();

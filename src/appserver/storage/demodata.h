@@ -39,7 +39,8 @@ inline constexpr const char *kOverdueDemoDealer = "BAYI4";
 bool hasBusinessData(Db &db);
 
 // Fills an empty database (schema in place) in one transaction; the same seed and date give
-// the same data. Throws DbError when the database already holds data.
+// the same data (password hashes differ by their random salt, not by what they accept).
+// Throws DbError when the database already holds data.
 void generateDemoData(Db &db, const DemoOptions &options);
 
 } // namespace dovrek::server

@@ -2,6 +2,11 @@
 
 #include "db.h"
 
+#include "appserver/auth/passwords.h"
+
+#include <utility>
+#include <vector>
+
 #include <string>
 
 namespace dovrek::server {
@@ -68,7 +73,7 @@ CREATE TABLE cariler (
 CREATE INDEX cariler_satici ON cariler (saticino);
 
 -- Users; types: 1 salesperson, 2 salesperson with price rights, 3 customer, 4 customer without campaigns.
--- The password is held as the client compares it (it receives it with the sign-in record).
+-- Version 2 replaces the clear password by its hash.
 CREATE TABLE kullanicilar (
     kullanicino INTEGER PRIMARY KEY,
     adi         TEXT NOT NULL UNIQUE,
@@ -398,12 +403,79 @@ CREATE TABLE giden_mailler (
 );
 )SQL";
 
+// Version 2: who is calling. Passwords are kept only as Argon2id hashes; sessions and sign-in
+// attempt counters live here so that several server processes share them; basket line numbers
+// are never handed out twice (a stale number must not reach another part or account).
+constexpr const char *kVersion2 = R"SQL(
+ALTER TABLE kullanicilar ADD COLUMN password_hash TEXT NOT NULL DEFAULT '';
+
+-- Only the SHA-256 of a session's token is kept; times are seconds since 1970.
+CREATE TABLE sessions (
+    token_hash  BLOB PRIMARY KEY,
+    user_no     INTEGER NOT NULL REFERENCES kullanicilar ON DELETE CASCADE,
+    workstation TEXT NOT NULL,
+    created     INTEGER NOT NULL,
+    last_used   INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_user ON sessions (user_no);
+
+-- Failed sign-ins and unknown-workstation lookups, per workstation and per address.
+CREATE TABLE sign_in_attempts (
+    counter_key TEXT PRIMARY KEY,
+    window_end  INTEGER NOT NULL,
+    attempts    INTEGER NOT NULL
+) WITHOUT ROWID;
+
+ALTER TABLE sepet RENAME TO sepet_v1;
+DROP INDEX sepet_cari_stok;
+CREATE TABLE sepet (
+    sepetno        INTEGER PRIMARY KEY AUTOINCREMENT,
+    carino         INTEGER NOT NULL REFERENCES cariler,
+    stokno         INTEGER NOT NULL REFERENCES stoklar,
+    barkod         TEXT NOT NULL DEFAULT '',
+    stokadi        TEXT NOT NULL DEFAULT '',
+    miktar         REAL NOT NULL CHECK (miktar > 0),
+    birimfiyat     REAL NOT NULL DEFAULT 0,
+    ind1           REAL NOT NULL DEFAULT 0,
+    ind2           REAL NOT NULL DEFAULT 0,
+    ind3           REAL NOT NULL DEFAULT 0,
+    ind4           REAL NOT NULL DEFAULT 0,
+    kdv            REAL NOT NULL DEFAULT 0,
+    kampanyali     INTEGER NOT NULL DEFAULT 0,
+    sec            INTEGER NOT NULL DEFAULT 1 CHECK (sec IN (0, 1)),
+    verenid        INTEGER REFERENCES kullanicilar,
+    eklenme_zamani TEXT NOT NULL,
+    aciklama       TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO sepet SELECT * FROM sepet_v1;
+DROP TABLE sepet_v1;
+CREATE UNIQUE INDEX sepet_cari_stok ON sepet (carino, stokno);
+-- Numbers already ordered are not handed out again either.
+INSERT INTO sqlite_sequence (name, seq) SELECT 'sepet', 0 WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'sepet');
+UPDATE sqlite_sequence SET seq = MAX(seq, (SELECT COALESCE(MAX(sepetno), 0) FROM siparis_satirlari)) WHERE name = 'sepet';
+)SQL";
+
+// The clear passwords of version 1 become hashes; then the clear column goes.
+void hashClearPasswords(Db &db)
+{
+    std::vector<std::pair<int, QString>> users;
+    {
+        auto q = db.query("SELECT kullanicino, sifre FROM kullanicilar");
+        while (q.next())
+            users.emplace_back(q.toInt(0), q.toString(1));
+    }
+    for (const auto &[user, password] : users)
+        setUserPassword(db, user, password);
+    db.execScript("ALTER TABLE kullanicilar DROP COLUMN sifre;");
+}
+
 struct Migration {
     int version;
     const char *script;
+    void (*after)(Db &) = nullptr; // what SQL alone cannot do
 };
 
-const Migration kMigrations[] = {{1, kVersion1}};
+const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}};
 
 bool tableExists(Db &db, const char *name)
 {
@@ -422,19 +494,21 @@ int schemaVersion(Db &db)
     return q.next() ? q.toInt(0) : 0;
 }
 
-void ensureSchema(Db &db)
+void ensureSchema(Db &db, int version)
 {
     Transaction t(db);
     const int current = schemaVersion(db);
     if (current > kSchemaVersion)
         throw DbError("the database has schema version " + std::to_string(current) + ", newer than this server ("
                       + std::to_string(kSchemaVersion) + ")");
-    if (current == kSchemaVersion)
+    if (current >= version)
         return;
     for (const Migration &m : kMigrations) {
-        if (m.version <= current)
+        if (m.version <= current || m.version > version)
             continue;
         db.execScript(m.script);
+        if (m.after)
+            m.after(db);
         auto q = db.query("INSERT INTO sema_surumu (surum) VALUES (?)");
         q.args(m.version).exec();
     }

@@ -45,6 +45,7 @@ bool TForm1::FormCreate()
     bagc.setParam(QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/"));
     bagc.setParam(QStringLiteral("HostName"), m_config.serverHost);
     bagc.setParam(QStringLiteral("Port"), m_config.serverPort);
+    bagc.setParam(QStringLiteral("CertificateAuthorities"), m_config.caFile);
 
     httpwwwvantorelcom1->setText(QStringLiteral("www.") + m_config.webHost);
 

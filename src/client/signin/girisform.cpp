@@ -206,7 +206,8 @@ void Tgirisform::Button1Click()
     };
     auto st = std::make_shared<Durum>();
     const QString ipHost = m_config.ipHost;
-    async([st, ipHost] { st->i = dovrek::DisIpAl2(ipHost); })->Await(this, [this, st] {
+    const QString caFile = m_config.caFile;
+    async([st, ipHost, caFile] { st->i = dovrek::DisIpAl2(ipHost, caFile); })->Await(this, [this, st] {
         Button1->setText(QStringLiteral("Giriş!"));
         // The indicator keeps running while the server is asked; Devamet stops it.
         Devamet(st->i);
@@ -225,7 +226,7 @@ void Tgirisform::bitir()
     reject();
 }
 
-QString Tgirisform::DisIpAl2() const { return dovrek::DisIpAl2(m_config.ipHost); }
+QString Tgirisform::DisIpAl2() const { return dovrek::DisIpAl2(m_config.ipHost, m_config.caFile); }
 
 void Tgirisform::yenidenDene(MsgDlgType kind, const QString &mesaj)
 {
@@ -248,6 +249,8 @@ void Tgirisform::Devamet(const QString &adres)
     }
     Bilgim->setDisip(adres);
     bagim->setParam(QStringLiteral("HostName"), m_config.serverHost);
+    // The server answers the password only to a caller that proves it, and opens the session.
+    bagim->setCredentials(adi->text(), sifre->text());
 
     struct Durum {
         bool dogrusonuc = false;
@@ -275,7 +278,7 @@ void Tgirisform::Devamet(const QString &adres)
             yenidenDene(MsgDlgType::Warning, kHataliGiris);
             return;
         }
-        if ((Bilgim->MusteriTipi() == 1 || Bilgim->MusteriTipi() == 2) && !SecCari())
+        if (isSalesperson(Bilgim->MusteriTipi()) && !SecCari())
             return;
         accept();
     });
@@ -283,20 +286,17 @@ void Tgirisform::Devamet(const QString &adres)
 
 bool Tgirisform::AnaBilgiAlDogrumu()
 {
-    try {
-        bool kayitVar = false;
-        const bool baglandi = SunucuCagir(*bagim, Via::Clone, 0, [&](TServerMethods1Client &proxy) {
+    // An error of the call is told in a plain box, in its own words; the caller then says the
+    // connection failed.
+    bool kayitVar = false;
+    if (!serverCall(*bagim, Via::Clone, Report::ErrorPlain, [&](TServerMethods1Client &proxy) {
             if (const TSonucBilgisi *cevap = proxy.BuyukGetir(idsi)) {
                 Bilgim->Kopyala(*cevap);
                 kayitVar = true;
             }
-        });
-        if (!baglandi || !kayitVar)
-            return false;
-    } catch (const std::exception &e) {
-        BenimMesaj(QString::fromUtf8(e.what()), MsgDlgType::Custom, MsgDlgBtn::OK, MsgDlgBtn::OK);
+        })
+        || !kayitVar)
         return false;
-    }
     Bilgim->setBilgiSayarAdi(GetComputerName());
     Bilgim->setBilgisayarKullanici(GetUserName());
     const QByteArray ad = Bilgim->BilgiSayarAdi().toLocal8Bit();

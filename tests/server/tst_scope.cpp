@@ -1,0 +1,264 @@
+#include "businessfixture.h"
+
+#include "wire/catalogue.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <functional>
+#include <set>
+
+using namespace dovrek;
+using namespace dovrek::server;
+using dovrek::test::BusinessFixture;
+
+namespace {
+
+// Account 11 (opened for these tests) is the victim: its dealer is user 4, and every call below
+// is aimed at its data. User 1 is the dealer of account 10.
+constexpr int kVictim = 11;
+constexpr int kVictimUser = 4;
+constexpr int kOtherDealer = 1;
+
+struct Target : BusinessFixture {
+    Target()
+    {
+        Db db(path);
+        db.execScript("UPDATE cariler SET aktif = 1 WHERE carino = 11;"
+                      "INSERT INTO cari_hareketler (carino, tarih, vade, tur, borc) VALUES (11, '2000-01-01', '2000-01-01', 'FATURA', 100);"
+                      "INSERT INTO siparisler (siparisno, carino, tarih) VALUES (2, 11, '2026-01-02');"
+                      "INSERT INTO siparis_satirlari (siparisno, stokno, miktar) VALUES (2, 3, 4);");
+    }
+
+    int victimLine()
+    {
+        Db db(path);
+        auto q = db.query("SELECT sepetno FROM sepet WHERE carino = 11");
+        return q.next() ? q.toInt(0) : 0;
+    }
+
+    // Everything a call could change, as one text.
+    QString state()
+    {
+        Db db(path);
+        auto q = db.query("SELECT (SELECT group_concat(sepetno || ':' || carino || ':' || stokno || ':' || miktar || ':' || sec, ' ') FROM sepet)"
+                          " || ' | ' || (SELECT group_concat(siparisno || ':' || carino, ' ') FROM siparisler)"
+                          " || ' | ' || (SELECT COUNT(*) FROM siparis_satirlari)");
+        return q.next() ? q.toString(0) : QString();
+    }
+};
+
+// The sign-in record a client sends; here it claims to be the victim's own dealer with price rights.
+WireValue claimedRecord(int carino)
+{
+    TSonucBilgisi r;
+    r.setSirano(kVictimUser);
+    r.setCARINO(carino);
+    r.setMusteriTipi(2);
+    r.setADI(QStringLiteral("KAPALI"));
+    return WireValue::object(r.toWire());
+}
+
+struct ScopedCall {
+    bool changes; // a change: compare the state; a read: compare the answer
+    std::function<std::vector<WireValue>(Target &)> params;
+};
+
+// Every method that acts for an account, aimed at the victim. A method added to the server
+// without a row here fails scopeTableCoversEveryAccountMethod.
+const std::map<QString, ScopedCall> &scopedCalls()
+{
+    const auto i = [](int v) { return WireValue::int32(v); };
+    const auto d = [](double v) { return WireValue::dbl(v); };
+    const auto s = [](const char *v) { return WireValue::string(QString::fromUtf8(v)); };
+    static const std::map<QString, ScopedCall> calls{
+        {"SepetVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"BalonGetir", {false, [=](Target &) { return std::vector<WireValue>{claimedRecord(kVictim)}; }}},
+        {"StokAraGetirDovrek", {false, [=](Target &) { return std::vector<WireValue>{s("FİLTRESİ"), claimedRecord(kVictim)}; }}},
+        {"CariVadeGunGecmismiBul", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"SepetEkle2", {true, [=](Target &) {
+             return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(11), s("B"), s("A"), d(3), d(20), d(1), d(0),
+                 i(kVictimUser), i(0), d(0), d(0), d(0)};
+         }}},
+        {"SepetGuncelle2", {true, [=](Target &t) {
+             return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(0), s(""), s(""), d(9), d(20), d(1), d(0),
+                 i(kVictimUser), i(t.victimLine()), d(0), d(0), d(0)};
+         }}},
+        {"SepetSatirSil", {true, [=](Target &t) { return std::vector<WireValue>{claimedRecord(kVictim), i(t.victimLine()), s("-")}; }}},
+        {"SepetHepsiniSil", {true, [=](Target &) { return std::vector<WireValue>{claimedRecord(kVictim)}; }}},
+        {"SepetSecimGuncelle", {true, [=](Target &t) { return std::vector<WireValue>{i(t.victimLine()), i(0)}; }}},
+        {"SiparisKaydet", {true, [=](Target &) {
+             return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(2), i(1), s("not"), i(kVictimUser), i(1)};
+         }}},
+    };
+    return calls;
+}
+
+bool isEmptyValue(const WireValue &v)
+{
+    switch (v.type()) {
+    case WireType::Int32:
+        return v.toInt32() == 0;
+    case WireType::Int64:
+        return v.toInt64() == 0;
+    case WireType::Double:
+        return v.toDouble() == 0;
+    case WireType::String:
+        return v.toString().isEmpty();
+    case WireType::Boolean:
+        return !v.toBool();
+    case WireType::Table:
+    case WireType::Packet:
+        return v.toTable()->rowCount == 0;
+    case WireType::Stream:
+        return v.toStream().isEmpty();
+    case WireType::Object:
+        return v.isNullObject();
+    case WireType::None:
+        return true;
+    }
+    return false;
+}
+
+bool isEmptyAnswer(const std::vector<WireValue> &answer)
+{
+    return std::all_of(answer.begin(), answer.end(), isEmptyValue);
+}
+
+} // namespace
+
+class TestScope : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyPublicContentAnswersWithoutASession()
+    {
+        Target t;
+        std::set<QString> open, scoped;
+        for (const QString &name : t.service->registry().names()) {
+            switch (t.service->registry().find(name)->access.kind()) {
+            case Access::Kind::Public:
+                open.insert(name);
+                break;
+            case Access::Kind::SignIn:
+                QCOMPARE(name, QString("BuyukGetir"));
+                break;
+            case Access::Kind::Caller:
+            case Access::Kind::Account:
+                scoped.insert(name);
+                break;
+            }
+        }
+        const std::set<QString> content{"KayanYaziGetir", "BannerResimVer", "BannerResimVer2", "BannerResimVer3",
+            "AcilisReklamAdet", "DepartmanlariVer", "TeslimVer", "KargoVer", "KargolarVer", "ResimVer5"};
+        QCOMPARE(open, content);
+        for (const QString &name : scoped) {
+            const MethodSpec *spec = findMethod(name);
+            std::vector<WireValue> params;
+            for (const MethodParam &p : spec->params)
+                if (!p.out)
+                    params.push_back(p.type == WireType::Object ? claimedRecord(kVictim) : WireValue::int32(kVictim));
+            try {
+                t.call(name, params);
+                QFAIL(qPrintable(name + " answered without a session"));
+            } catch (const MethodError &e) {
+                QCOMPARE(e.className(), kSessionExpiredClass);
+            }
+        }
+    }
+
+    void scopeTableCoversEveryAccountMethod()
+    {
+        Target t;
+        for (const QString &name : t.service->registry().names())
+            if (t.service->registry().find(name)->access.kind() == Access::Kind::Account)
+                QVERIFY2(scopedCalls().count(name), qPrintable(name + " has no row in the scope table"));
+    }
+
+    void callsForAnotherAccountReadNothingAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("caller");
+        for (const auto &[name, call] : scopedCalls())
+            for (const char *caller : {"no session", "forged token", "expired session", "inactive user's session",
+                     "another dealer's session"})
+                QTest::addRow("%s, %s", qPrintable(name), caller) << name << QString::fromLatin1(caller);
+    }
+    void callsForAnotherAccountReadNothingAndChangeNothing()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, caller);
+        qint64 now = 1'800'000'000;
+        ServiceOptions options;
+        options.clock = [&now] { return now; };
+        Target t;
+        t.options = options;
+        t.service = std::make_unique<Service>(t.path, options);
+        const ScopedCall &call = scopedCalls().at(method);
+
+        QByteArray authorization;
+        if (caller == "forged token")
+            authorization = bearerAuthorization("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+        else if (caller == "expired session") {
+            authorization = bearerAuthorization(t.sessionOf(kVictimUser));
+            now += options.sessions.idleSeconds + 1;
+        } else if (caller == "inactive user's session") {
+            authorization = bearerAuthorization(t.sessionOf(kVictimUser));
+            Db db(t.path);
+            db.execScript("UPDATE kullanicilar SET aktif = 0 WHERE kullanicino = 4");
+        } else if (caller == "another dealer's session")
+            authorization = bearerAuthorization(t.sessionOf(kOtherDealer));
+
+        const QString before = t.state();
+        if (caller == "another dealer's session") {
+            const auto answer = t.call(method, call.params(t), authorization);
+            QVERIFY2(isEmptyAnswer(answer), "something was read");
+        } else {
+            try {
+                t.call(method, call.params(t), authorization);
+                QFAIL("answered");
+            } catch (const MethodError &e) {
+                QCOMPARE(e.className(), kSessionExpiredClass);
+            }
+        }
+        QCOMPARE(t.state(), before);
+    }
+
+    // The same calls in the victim's own session do read and change: the refusals above come from
+    // the scope, not from calls that could never work.
+    void theAccountsOwnDealerIsServed_data()
+    {
+        QTest::addColumn<QString>("method");
+        for (const auto &[name, call] : scopedCalls())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void theAccountsOwnDealerIsServed()
+    {
+        QFETCH(QString, method);
+        Target t;
+        const ScopedCall &call = scopedCalls().at(method);
+        const QString before = t.state();
+        const auto answer = t.callAs(t.sessionOf(kVictimUser), method, call.params(t));
+        if (call.changes)
+            QVERIFY(t.state() != before);
+        else
+            QVERIFY(!isEmptyAnswer(answer));
+    }
+
+    void refusalIsLoggedWithMethodAndUserOnly()
+    {
+        Target t;
+        static QStringList lines;
+        lines.clear();
+        const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { lines << m; });
+        const QByteArray token = t.sessionOf(kOtherDealer);
+        t.callAs(token, QStringLiteral("SepetVer2"), {WireValue::int32(kVictim)});
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains("refused SepetVer2 of user BAYI (1) for account 11"), qPrintable(lines[0]));
+        QVERIFY(!lines[0].contains(QString::fromLatin1(token)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScope)
+#include "tst_scope.moc"
