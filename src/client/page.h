@@ -28,11 +28,11 @@ inline constexpr int kGenisEkran = 1153;
 
 // What a tab page may use of the main window, and nothing more.
 struct PageContext {
-    Connection &bagc;   // the UI thread's connection; background loads clone it
+    Connection &bagc;      // the UI thread's connection; background loads clone it
     TSonucBilgisi &sbilgi; // the sign-in record; only the sign-in and the customer selection write it
     const std::vector<ColumnRule> &kolonKurallari; // the user type's column rules, complete after sign-in
-    QWidget *sheet = nullptr; // the page's tab sheet, empty until the page fills it
-    TBusyIndicator *indicator = nullptr; // the tab's loading indicator in the search bar, if it has one
+    QWidget *sheet = nullptr;                      // the page's tab sheet, empty until the page fills it
+    TBusyIndicator *indicator = nullptr;           // the tab's loading indicator in the search bar, if it has one
     std::function<void(const QString &caption)> setCaption; // "12=Sepet" shows the count as a badge
     // The one door that opens a part of a list: its basket line when the part is in the basket,
     // else the product dialog filled by `fill`, whose confirmation adds the part to the basket.

@@ -12,8 +12,8 @@ const std::vector<FieldDef> &fields()
             s("DIGERADI"), s("OEM1"), s("OEM2"), s("OEM3"), s("OEM4"), s("OEMNO"), s("BARKOD_BARKODNO"), s("DPKOD"),
             s("PKOD"), s("BIRIM"), s("MARKA"), s("MODEL"), s("ANAGRUP"), s("OZELKOD"), i("DURUM"), i("Depo2"),
             i("RESIM"), d("KALAN"), d("ALINANSIPARIS"), d("VERILENSIPARIS"), i("KDV"), d("FIYAT"), d("LISTEFIYAT1"),
-            d("KAMPFIYAT"), d("IND1"), d("IND2"), d("IND3"), d("IND4"), s("INDIRIMYAZI"), d("NETFIYAT"),
-            d("KDVDAHIL"), i("Y"), i("K")};
+            d("KAMPFIYAT"), d("IND1"), d("IND2"), d("IND3"), d("IND4"), s("INDIRIMYAZI"), d("NETFIYAT"), d("KDVDAHIL"),
+            i("Y"), i("K")};
         Q_ASSERT(f.size() == size_t(FieldCount));
         return f;
     }();

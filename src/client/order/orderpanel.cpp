@@ -35,10 +35,7 @@ void idsAndNames(TRadioGroup *group, const TableData *t)
         group->addItem(t->columns[1].stringAt(r), int(t->columns[0].intAt(r)));
 }
 
-void warn(const QString &text)
-{
-    BenimMesaj(text, MsgDlgType::Warning, MsgDlgBtn::OK, MsgDlgBtn::OK);
-}
+void warn(const QString &text) { BenimMesaj(text, MsgDlgType::Warning, MsgDlgBtn::OK, MsgDlgBtn::OK); }
 
 // The note box takes no more than the server stores.
 void limitLength(QPlainTextEdit *box, int most)
@@ -102,8 +99,8 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
     auto *note = new QHBoxLayout(noteGroup);
     note->setContentsMargins(6, 4, 6, 4);
     m_aciklamagir = named(new QPlainTextEdit(noteGroup), "aciklamagir");
-    m_aciklamagir->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: rgb(246, 249, 251); color: black; font: bold 11px \"Tahoma\"; }"));
+    m_aciklamagir->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: rgb(246, 249, 251); color: black; font: bold 11px \"Tahoma\"; }"));
     limitLength(m_aciklamagir, kOrderNoteMaxLength);
     note->addWidget(m_aciklamagir, 1);
     buildTotals(noteGroup);
@@ -179,9 +176,10 @@ void OrderPanel::CariBakiyeUyariBak()
         QString text;
         // The thread's own clone is its "main" connection. Unreachable, the warning stays as it
         // was; an error gives no warning rather than a message about it.
-        if (serverCall(*clone, Via::Main, Report::Nothing, [&](TServerMethods1Client &proxy) {
-                text = proxy.CariVadeGunGecmismiBul(carino);
-            }).outcome == CallResult::NoConnection)
+        if (serverCall(*clone, Via::Main, Report::Nothing,
+                [&](TServerMethods1Client &proxy) { text = proxy.CariVadeGunGecmismiBul(carino); })
+                .outcome
+            == CallResult::NoConnection)
             return;
         runOnUiThread([&] {
             if (label)
