@@ -3,7 +3,7 @@
 // each). With --screenshot, pictures of the basket tab and of the order confirmation instead.
 //
 //   build/bench/bench_basket [runs]          (offscreen unless a display is set)
-//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png
+//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png [LONGNOTE.png]
 
 #include "clientsession.h"
 
@@ -73,7 +73,23 @@ bool signIn(TForm1 &form)
     return test::signIn(form, QStringLiteral("BAYI"), QStringLiteral("BAYI123")) && waitFor([&loaded] { return loaded; });
 }
 
-int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmShot)
+// "Gönder" with the confirmation pictured into `file` and refused.
+bool confirmationShot(TForm1 &form, const QString &file)
+{
+    bool saved = false;
+    testing::whenModalShown([&](QWidget *modal) {
+        if (auto *d = qobject_cast<TONAYSIP *>(modal)) {
+            QTimer::singleShot(300, d, [&, d] {
+                saved = d->grab().save(file);
+                d->Button2->click();
+            });
+        }
+    });
+    child<QPushButton>(&form, "Button1")->click();
+    return saved;
+}
+
+int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmShot, const QString &longNoteShot)
 {
     form.show();
     form.setGeometry(form.screen()->availableGeometry()); // no window manager to maximise it
@@ -86,17 +102,17 @@ int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmS
     child<QPlainTextEdit>(&form, "aciklamagir")->setPlainText(QStringLiteral("Öğleden sonra teslim edilirse sevinirim.\nTeşekkürler"));
     waitFor([] { return false; }, 500);
     form.grab().save(basketShot);
-    bool saved = false;
-    testing::whenModalShown([&](QWidget *modal) {
-        if (auto *d = qobject_cast<TONAYSIP *>(modal)) {
-            QTimer::singleShot(300, d, [&, d] {
-                saved = d->grab().save(confirmShot);
-                d->Button2->click();
-            });
-        }
-    });
-    child<QPushButton>(&form, "Button1")->click();
-    std::printf("saved %s and %s\n", qPrintable(basketShot), qPrintable(confirmShot));
+    bool saved = confirmationShot(form, confirmShot);
+    if (!longNoteShot.isEmpty()) {
+        // A note of many words and lines: it wraps, and scrolls inside the window.
+        QString note;
+        for (int i = 0; i < 40; ++i)
+            note += QStringLiteral("Lütfen paketleri ayrı ayrı etiketleyiniz, fatura ile irsaliye aynı koliye konsun. ");
+        note += QStringLiteral("\nTeşekkürler");
+        child<QPlainTextEdit>(&form, "aciklamagir")->setPlainText(note);
+        saved = confirmationShot(form, longNoteShot) && saved;
+    }
+    std::printf("saved %s, %s %s\n", qPrintable(basketShot), qPrintable(confirmShot), qPrintable(longNoteShot));
     return saved ? 0 : 1;
 }
 
@@ -133,7 +149,8 @@ int main(int argc, char **argv)
                  "VALUES (?, ?, ?, 'FATURA', 'F-2026-0917', 'Satış faturası', 750000)")
             .args(form.sbilgi.CARINO(), today.addDays(-230).toString(Qt::ISODate), today.addDays(-200).toString(Qt::ISODate))
             .exec();
-        return screenshots(form, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return screenshots(form, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
 
     // 500 lines for the signed-in account, half of them ticked.

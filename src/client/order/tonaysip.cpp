@@ -52,6 +52,7 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     summaryArea->setFrameShape(QFrame::NoFrame);
     summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summaryArea->setWidgetResizable(true);
+    summaryArea->viewport()->setAutoFillBackground(false); // the window's own background, as before
     Label2 = new QLabel(summaryArea);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(summaryFont);
@@ -59,6 +60,7 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     summaryArea->setWidget(Label2);
+    Label2->setAutoFillBackground(false);
     summaryArea->setFixedWidth(kSummaryWidth + summaryArea->verticalScrollBar()->sizeHint().width());
     column->addWidget(summaryArea, 1);
     m_summaryArea = summaryArea;
