@@ -16,7 +16,7 @@ if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 if [ "${1:-}" = "--packages" ]; then
-  packages+=(lintian desktop-file-utils xdotool)
+  packages+=(lintian desktop-file-utils xdotool adduser sensible-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

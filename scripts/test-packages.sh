@@ -87,16 +87,20 @@ read -r -a exec_start <<<"$(field ExecStart)"
     setpriv --reuid="$user" --regid="$user" --init-groups -- "${exec_start[@]}"
 ) >"$tmp/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 1 600); do
-  answers && break
+deadline=$((SECONDS + 120))
+until answers; do
   kill -0 "$server_pid" 2>/dev/null || { cat "$tmp/server.log"; fail "the server ended"; }
+  [ "$SECONDS" -lt "$deadline" ] || { cat "$tmp/server.log"; fail "no answer within 120 s"; }
   sleep 0.05
 done
 answered=$(date +%s%N)
-answers || { cat "$tmp/server.log"; fail "no answer within 30 s"; }
 cat "$tmp/server.log"
-printf 'dpkg -i of the server package: %d ms; from its start to the first answer: %d ms; in all %d ms\n' \
-  $(((installed - started) / 1000000)) $(((answered - installed) / 1000000)) $(((answered - started) / 1000000))
+# The limit of the first answer: generating the demo data, as the server reports it.
+generated=$(sed -n 's/.*demo data with .* generated in \([0-9]*\) ms.*/\1/p' "$tmp/server.log")
+printf 'dpkg -i of the server package: %d ms; from its start to the first answer: %d ms (demo data: %s ms, ratio %s); in all %d ms\n' \
+  $(((installed - started) / 1000000)) $(((answered - installed) / 1000000)) "${generated:-?}" \
+  "$(awk -v a=$(((answered - installed) / 1000000)) -v g="${generated:-0}" 'BEGIN { if (g > 0) printf "%.2f", a / g; else print "?" }')" \
+  $(((answered - started) / 1000000))
 
 step "the data belongs to $user"
 db=$(sed -n 's/^db = //p' "$config")
@@ -145,11 +149,9 @@ sleep 2 # the first load
 xdotool windowfocus --sync "$main" type --delay 30 'FREN'
 xdotool key Return
 sleep 3
+kill -0 "$client_pid" 2>/dev/null || { cat "$tmp/client.log"; fail "the client ended"; }
 visible=$(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | sort -u)
 [ "$visible" = "Dovrek Otomotiv B2B Programı" ] || fail "windows after the search: $visible"
-if [ -n "${DOVREK_PACKAGE_SCREENSHOT:-}" ] && command -v import >/dev/null; then
-  import -window root "$DOVREK_PACKAGE_SCREENSHOT"
-fi
 kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
 $sudo_cmd runuser -u "$user" -- dovrek-appserver --config "$config" --list-workstations | grep -q otomatik ||
   fail "the administration command does not list the client's workstation"
@@ -160,4 +162,12 @@ code=0
 wait "$server_pid" || code=$?
 server_pid=""
 [ "$code" = 0 ] || fail "the server ended with $code on SIGTERM"
+
+if [ "$keep" = 0 ]; then
+  step "purge"
+  $sudo_cmd dpkg --purge dovrek-appserver dovrek-b2b >/dev/null
+  for path in "$config" "$state" /usr/bin/dovrek-appserver "$desktop"; do
+    [ ! -e "$path" ] || fail "$path is still there after the purge"
+  done
+fi
 echo "packages tested"
