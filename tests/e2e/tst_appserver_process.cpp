@@ -110,9 +110,7 @@ private slots:
         QVERIFY(out.contains("PC-SATIS-1\tSATICI"));
 
         Connection conn;
-        server.configure(conn);
-        conn.open();
-        conn.setCredentials(QStringLiteral("SATICI"), QStringLiteral("SATICI123"));
+        server.open(conn, QStringLiteral("SATICI"), QStringLiteral("SATICI123"));
         TServerMethods1Client proxy(&conn);
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("PC-SATIS-1"));
         QVERIFY(record && record->Varmi());
@@ -128,9 +126,7 @@ private slots:
         AppServerProcess server(DOVREK_APPSERVER);
         QVERIFY(server.isListening());
         Connection conn;
-        server.configure(conn);
-        conn.open();
-        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        server.open(conn, QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         TServerMethods1Client proxy(&conn);
         QCOMPARE(proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"))->AKTIF(), 1);
         QVERIFY(!conn.sessionToken().isEmpty());
@@ -190,9 +186,7 @@ private slots:
         AppServerProcess server(DOVREK_APPSERVER, {"--config", config});
         QVERIFY2(server.isListening(), server.errorOutput().constData());
         Connection conn;
-        server.configure(conn);
-        conn.open();
-        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        server.open(conn, QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         TServerMethods1Client proxy(&conn);
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("YENI-PC"));
         QVERIFY(record && record->Varmi());
