@@ -184,6 +184,12 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
         }
     }
     const QCommandLineParser &p = *parser;
+    // A value the checks below refuse may come from the file: say so.
+    const auto checked = [&]() -> ParsedArguments & {
+        if (!out.error.isEmpty() && p.isSet(t.config))
+            out.error += QStringLiteral(" (settings of %1 and the command line)").arg(p.value(t.config));
+        return out;
+    };
     if (!p.positionalArguments().isEmpty()) {
         out.error = QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first());
         return out;
@@ -203,7 +209,7 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
     if (!number(t.port, 0, 65535, &o.port) || !number(t.parts, 1, 5000000, &o.demoParts) || !number(t.threads, 1, 256, &o.threads)
         || !number(t.version, 1, 1000000, &o.clientVersion) || !number(t.maxConnections, 1, 100000, &o.maxConnections)
         || !number(t.perAddress, 1, 100000, &o.maxConnectionsPerAddress))
-        return out;
+        return checked();
 
     o.host = p.value(t.listen);
     o.databasePath = p.value(t.db);
@@ -229,7 +235,7 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
                         .arg(o.host);
     else if (o.registerAnyWorkstation && !isLoopbackAddress(o.host))
         out.error = QStringLiteral("--demo-register-any is only for a server listening on this machine (127.0.0.1, ::1)");
-    return out;
+    return checked();
 }
 
 } // namespace dovrek::server

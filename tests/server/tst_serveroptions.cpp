@@ -137,6 +137,7 @@ private slots:
         QFETCH(QString, error);
         const auto parsed = parse(config);
         QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+        QVERIFY2(parsed.error.contains(QStringLiteral("appserver-")), qPrintable(parsed.error)); // names the file
     }
 
     void aMissingFileIsNamed()
