@@ -49,7 +49,7 @@ xvfb_pid=""
 client_pid=""
 cleanup() {
   for pid in "$client_pid" "$xvfb_pid" "$server_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
   done
   if [ "$keep" = 0 ]; then
     $sudo_cmd dpkg --purge dovrek-appserver dovrek-b2b >/dev/null 2>&1 || true
@@ -133,16 +133,18 @@ xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 read -r -a exec_line <<<"$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ %[fFuUik]//g')"
-HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="$tmp/home/.config" \
+# A dealer's session: a home of its own, where the settings are looked for, and Turkish.
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$tmp/home" LANG=tr_TR.UTF-8 \
   DOVREK_SERVER_PORT=$port DOVREK_IP_HOST=127.0.0.1:$port DOVREK_WEB_HOST=127.0.0.1:$port \
   "${exec_line[@]}" >"$tmp/client.log" 2>&1 &
 client_pid=$!
 window() { timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
-signin=$(window '^Giriş$' 30) || true
+# Patterns in ASCII: how xdotool reads a title with Turkish letters depends on the locales present.
+signin=$(window '^Giri' 30) || true
 [ -n "$signin" ] || { cat "$tmp/client.log"; fail "no sign-in dialog"; }
 # The remembered name and password are filled in; Enter in each field signs in.
 xdotool windowfocus --sync "$signin" key Return key Return
-main=$(window '^Dovrek Otomotiv B2B Programı$' 60) || true
+main=$(window '^Dovrek Otomotiv B2B Program' 60) || true
 [ -n "$main" ] || { cat "$tmp/client.log"; fail "no main window after the sign-in"; }
 grep -q "registered for the demo dealer" "$tmp/server.log" || fail "the server saw no sign-in of this workstation"
 sleep 2 # the first load
