@@ -29,17 +29,20 @@ using dovrek::test::stockOf;
 using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
-// The stock search of a signed-in dealer against a real dovrek-appserver with its demo data.
+// The stock search of a signed-in dealer against a real dovrek-appserver with its demo data: one of
+// its own, or the one already serving on this machine at DOVREK_TEST_SERVER_PORT (the installed
+// service, in the package test).
 class TestStockSearch : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppServerProcess> server;
+    int port = 0;
     dovrek::test::TestHome home;
 
     std::unique_ptr<TForm1> signedIn(const QString &workstation, const QString &name, const QString &password)
     {
         ScopedIdentitySources id(test::workstation(workstation));
-        auto w = std::make_unique<TForm1>(test::clientConfig(*server));
+        auto w = std::make_unique<TForm1>(test::clientConfig(port));
         QSignalSpy loaded(w.get(), &TForm1::ilkYuklemeBitti);
         if (!test::signIn(*w, name, password) || !loaded.wait(30000))
             return nullptr;
@@ -68,8 +71,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home.setUp());
+        port = qEnvironmentVariableIntValue("DOVREK_TEST_SERVER_PORT");
+        if (port > 0)
+            return;
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
         QVERIFY2(server->isListening(), server->errorOutput().constData());
+        port = server->port();
     }
     void cleanup()
     {

@@ -61,6 +61,14 @@ public:
         c.setParam(QStringLiteral("CertificateAuthorities"), caFile);
     }
 
+    // Points a connection at the server, opens it and gives it credentials for the next sign-in.
+    void open(Connection &c, const QString &name, const QString &password) const
+    {
+        configure(c);
+        c.open();
+        c.setCredentials(name, password);
+    }
+
     // SIGTERM, then the exit code; -1 when it did not end within the time.
     int terminate(int timeoutMs = 10000)
     {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 #include <memory>
 
@@ -36,6 +37,9 @@ void prepareApplication()
 int runClient(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    // The installed desktop entry and icon: docks and task bars match the windows to them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dovrek-b2b"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dovrek-b2b")));
     prepareApplication();
 
     auto form = std::make_unique<TForm1>(DeploymentConfig::fromEnvironment());
