@@ -2,8 +2,11 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
+#include "orderlines.h"
 
 #include <QDate>
+
+#include <string>
 
 namespace dovrek::server {
 
@@ -30,8 +33,8 @@ double scalar(Db &db, const char *sql, const A &...args)
 }
 
 // BalonGetir(bil): one row of tab counts for the account in the record: basket lines, new
-// products, campaign products, announcements, and the open order balance (a quantity, so it
-// may carry a fraction).
+// products, campaign products, announcements, and the order lines with an open balance (sent as a
+// floating-point number, as the client reads it).
 std::vector<WireValue> balonGetir(MethodCall &call)
 {
     const int carino = call.account();
@@ -47,11 +50,10 @@ std::vector<WireValue> balonGetir(MethodCall &call)
                           "WHERE k.aktif = 1 AND s.aktif = 1 AND ? BETWEEN k.baslangic AND k.bitis",
                  today);
     const double announcements = scalar(call.db, "SELECT COUNT(*) FROM duyurular WHERE aktif = 1");
-    const double balance = scalar(call.db,
-        "SELECT TOTAL(l.miktar - l.teslim_miktari - l.iptal_miktari) FROM siparis_satirlari l "
-        "JOIN siparisler o ON o.siparisno = l.siparisno "
-        "WHERE o.carino = ? AND l.miktar - l.teslim_miktari - l.iptal_miktari > 0",
-        carino);
+    // The lines the balances tab lists.
+    static const std::string openLines = std::string("SELECT COUNT(*) FROM siparis_satirlari l "
+        "JOIN siparisler o ON o.siparisno = l.siparisno WHERE o.carino = ? AND ") + kOpenLineSql;
+    const double balance = scalar(call.db, openLines.c_str(), carino);
 
     TableBuilder table({{QStringLiteral("SEPET"), FieldType::Int32}, {QStringLiteral("YENI"), FieldType::Int32},
         {QStringLiteral("KAMPANYA"), FieldType::Int32}, {QStringLiteral("DUYURU"), FieldType::Int32},
