@@ -132,10 +132,17 @@ void OrdersPage::soncekiShow()
             orders.load(*t);
     };
     load.finished = [this](bool hata) {
-        // Every column as wide as its content, the notes narrower: their text wraps.
-        m_grid->bestFit();
-        for (OrderRecord::Field note : {OrderRecord::VERENINNOTU, OrderRecord::ALANNOTU})
-            m_grid->column(OrderRecord::name(note))->setWidth(200);
+        // Every column as wide as its content, the notes narrower: their text wraps. The notes are
+        // not measured at all: their long texts were most of the fit's time over thousands of orders.
+        const int notes[] = {m_grid->columnIndex(OrderRecord::name(OrderRecord::VERENINNOTU)),
+            m_grid->columnIndex(OrderRecord::name(OrderRecord::ALANNOTU))};
+        m_grid->beginUpdate();
+        for (int c : m_grid->visibleColumns())
+            if (c != notes[0] && c != notes[1])
+                m_grid->bestFitColumn(c);
+        for (int note : notes)
+            m_grid->setColumnWidth(note, 200);
+        m_grid->endUpdate();
         if (!hata)
             m_ctx.setCaption(QString::number(ONCEKILER.recordCount()) + QLatin1Char('=') + kCaption);
         emit loadFinished(hata);
