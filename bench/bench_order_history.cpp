@@ -230,8 +230,11 @@ int measure(TForm1 &w, int big, int runs)
             std::printf("orders listed: %d\n", page->ONCEKILER.recordCount());
         }
     }
+    bool listed = false;
+    const auto c = QObject::connect(page, &OrdersPage::loadFinished, [&listed] { listed = true; });
     showTab(w, "sonceki");
-    waitFor([] { return JobGuard::running() == 0; });
+    waitFor([&listed] { return listed; });
+    QObject::disconnect(c);
     GridView *grid = child<GridView>(&w, "cxGrid3");
     if (!page->ONCEKILER.locate(QStringLiteral("IDNO"), big) || !grid->setFocusedRecord(page->ONCEKILER.recNo())) {
         std::fprintf(stderr, "the order of 500 lines is not listed\n");
