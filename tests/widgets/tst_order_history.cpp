@@ -2,6 +2,7 @@
 #include "orderfixture.h"
 #include "stocktable.h"
 #include "windowtest.h"
+#include "xlsxsheet.h"
 
 #include "client/basket/totalspanel.h"
 #include "client/history/ayrintisiparis.h"
@@ -13,6 +14,7 @@
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
 #include "widgets/grid/gridview.h"
+#include "widgets/savedialog.h"
 #include "widgets/testing/modalanswerer.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace dovrek;
@@ -350,6 +353,40 @@ private slots:
         QCOMPARE(g->footerText(g->columnIndex(QStringLiteral("VERILISTARIHI"))), QStringLiteral("2"));
         QCOMPARE(g->footerText(g->columnIndex(QStringLiteral("MIKTAR"))), QStringLiteral("7,00"));
         QCOMPARE(g->footerText(g->columnIndex(QStringLiteral("KALAN"))), QStringLiteral("6,00"));
+    }
+
+    // "Excel Kaydet" of the detail and of the movements: every line, numbers as numbers.
+    void excelOfTheLineWindows_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("order detail") << true;
+        QTest::newRow("movements") << false;
+    }
+    void excelOfTheLineWindows()
+    {
+        QFETCH(bool, detail);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("siparis"));
+        const SaveDialogHook previous = setSaveDialogHook([&](const QString &) { return std::optional<QString>(file); });
+        std::unique_ptr<QWidget> window;
+        if (detail) {
+            auto d = std::make_unique<Tayrinti_siparis>();
+            d->sepet.load(*test::orderLinesTable(twoRates()));
+            window = std::move(d);
+        } else {
+            auto m = std::make_unique<Ttumsiparisler>(w->bagc, w->sbilgi, 0);
+            m->bakiyesepet.load(*test::orderLinesTable(twoRates()));
+            window = std::move(m);
+        }
+        child<QPushButton>(window.get(), "Button2")->click();
+        setSaveDialogHook(previous);
+        QMap<QString, QString> types;
+        const auto cells = test::readSheet(file + QStringLiteral(".xlsx"), &types);
+        QCOMPARE(cells.value(QStringLiteral("B1")), QStringLiteral("Barkod"));
+        QCOMPARE(cells.value(QStringLiteral("B2")), QStringLiteral("A20"));
+        QCOMPARE(cells.value(QStringLiteral("B3")), QStringLiteral("B10"));
+        QCOMPARE(cells.value(QStringLiteral("F3")), QStringLiteral("5")); // MIKTAR
+        QCOMPARE(types.value(QStringLiteral("F3")), QString());           // a number, not text
     }
 
     // --- movements
