@@ -150,7 +150,22 @@ int listCommand(const ServerOptions &options)
     return 0;
 }
 
+sigset_t stopSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
 } // namespace
+
+void blockStopSignals()
+{
+    const sigset_t set = stopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 int runServer(const ServerOptions &options)
 {
@@ -160,6 +175,11 @@ int runServer(const ServerOptions &options)
     }
     try {
         prepareDatabase(options);
+        if (options.isAdministrationCommand()) {
+            // A command ends where Ctrl-C meets it (it may wait for a password on standard input).
+            const sigset_t stopSignals = stopSignalSet();
+            pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+        }
         if (!options.registerWorkstation.isEmpty())
             return registerCommand(options);
         if (options.listWorkstations)
@@ -171,12 +191,9 @@ int runServer(const ServerOptions &options)
         return 1;
     }
 
-    // The stopSignals are taken by sigwait below; blocked before any worker thread exists so that
-    // none of them is interrupted instead.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
+    // Already blocked by main; a stop asked for while the database was prepared is pending and
+    // ends the server as soon as it serves.
+    const sigset_t stopSignals = stopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     ServiceOptions serviceOptions;

@@ -139,6 +139,14 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(!p.readAllStandardOutput().contains("YENI-SIFRE-2"));
 
+        // Ctrl-C ends the command while it waits for the password.
+        QProcess waiting;
+        waiting.start(DOVREK_APPSERVER, {"--db", server.databasePath(), "--set-password", "BAYI"});
+        QVERIFY(waiting.waitForStarted());
+        QTest::qWait(500);
+        ::kill(pid_t(waiting.processId()), SIGINT);
+        QVERIFY(waiting.waitForFinished(10000));
+
         try {
             proxy.AcilisReklamAdet(); // public: still answered
             proxy.SepetVer2(1001);    // the old session ended, and the old password cannot renew it
