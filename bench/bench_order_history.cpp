@@ -12,6 +12,7 @@
 //       the pictures of the tab, an order's detail and the balances of the demo dealer
 
 #include "clientsession.h"
+#include "consolemessages.h"
 
 #include "appserver/storage/db.h"
 #include "client/balances/bakiyesiparisler.h"
@@ -46,16 +47,6 @@ using namespace dovrek;
 using dovrek::testing::child;
 
 namespace {
-
-// Messages are answered at once and shown on the console.
-class ConsoleMessages final : public MessagePresenter {
-public:
-    int present(const MessageRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return mrOk;
-    }
-};
 
 double median(std::vector<double> v)
 {
@@ -314,7 +305,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     prepareApplication();
-    ConsoleMessages messages;
+    bench::ConsoleMessages messages;
     setMessagePresenter(&messages);
 
     test::AppServerProcess server(QStringLiteral(DOVREK_APPSERVER), {"--demo-register-any"}, 2000);
