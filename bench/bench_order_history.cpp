@@ -11,8 +11,8 @@
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_order_history --screenshot DIR
 //       the pictures of the tab, an order's detail and the balances of the demo dealer
 
+#include "benchclient.h"
 #include "clientsession.h"
-#include "consolemessages.h"
 
 #include "appserver/storage/db.h"
 #include "client/balances/bakiyesiparisler.h"
@@ -48,22 +48,9 @@ using dovrek::testing::child;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-bool waitFor(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && !t.hasExpired(ms))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using bench::median;
+using bench::msSince;
+using bench::waitFor;
 
 void showTab(TForm1 &w, const char *sheet)
 {

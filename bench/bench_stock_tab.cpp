@@ -8,7 +8,7 @@
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_stock_tab --dialog-screenshot FILE
 //       the main window after a search on the demo server (a width after FILE: the narrow layout).
 
-#include "consolemessages.h"
+#include "benchclient.h"
 #include "fakeserver.h"
 #include "stocktable.h"
 
