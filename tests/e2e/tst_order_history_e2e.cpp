@@ -41,14 +41,7 @@ class TestOrderHistoryE2e : public QObject {
     std::unique_ptr<AppServerProcess> server;
     dovrek::test::TestHome home;
 
-    bool signIn(TForm1 &w)
-    {
-        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
-        if (!test::signIn(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")))
-            return false;
-        w.show();
-        return loaded.wait(30000);
-    }
+    static bool signIn(TForm1 &w) { return test::signInAndLoad(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")); }
 
     static QString text(Dataset &ds, int row, const char *field)
     {
