@@ -138,26 +138,16 @@ void ordersTab(TForm1 &w, Figures &f)
 {
     OrdersPage *page = child<OrdersPage>(&w, "ordersPage");
     GridView *grid = child<GridView>(&w, "cxGrid3");
-    QElapsedTimer clock;
-    qint64 lastBeat = 0, longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastBeat);
-        lastBeat = now;
-    });
+    bench::StallMeter stalls;
     QEventLoop loop;
     const auto c = QObject::connect(page, &OrdersPage::loadFinished, &loop, &QEventLoop::quit);
-    heartbeat.start();
-    clock.start();
+    stalls.start();
     showTab(w, "sonceki");
-    longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
-    lastBeat = clock.nsecsElapsed();
+    stalls.beat();
     loop.exec();
     grid->view()->viewport()->repaint();
-    f.ms.push_back(msSince(clock));
-    f.stall.push_back(double(std::max(longest, clock.nsecsElapsed() - lastBeat)) / 1e6);
+    f.ms.push_back(msSince(stalls.clock()));
+    f.stall.push_back(stalls.longestMs());
     QObject::disconnect(c);
     showTab(w, "sstoklistesi");
 }

@@ -59,33 +59,22 @@ struct Run {
 // One search as the user makes it: text, Enter, the completion step, the grid painted.
 Run searchOnce(TForm1 &w, const QString &text)
 {
-    QElapsedTimer clock;
-    qint64 lastBeat = 0, longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastBeat);
-        lastBeat = now;
-    });
+    bench::StallMeter stalls;
     QEventLoop loop;
     StockPage *page = child<StockPage>(&w, "stockPage");
     QLineEdit *araedit = child<QLineEdit>(&w, "araedit");
     GridView *grid = child<GridView>(&w, "cxGrid1");
     QObject::connect(page, &StockPage::searchFinished, &loop, &QEventLoop::quit);
     araedit->setText(text);
-    heartbeat.start();
-    clock.start();
+    stalls.start();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(araedit, &enter);
-    longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
-    lastBeat = clock.nsecsElapsed();
+    stalls.beat();
     loop.exec();
     grid->view()->viewport()->repaint();
     Run r;
-    r.ms = double(clock.nsecsElapsed()) / 1e6;
-    longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
-    r.stallMs = double(longest) / 1e6;
+    r.ms = double(stalls.clock().nsecsElapsed()) / 1e6;
+    r.stallMs = stalls.longestMs();
     r.rows = grid->rowCount();
     QObject::disconnect(page, &StockPage::searchFinished, &loop, &QEventLoop::quit);
     return r;

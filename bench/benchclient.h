@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,5 +43,39 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
+
+// A 1 ms heartbeat on the UI thread from start(): the longest gap between two beats is the
+// longest stall. Work done synchronously between beats counts once `beat()` is called after it.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_heartbeat.setInterval(1);
+        QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { beat(); });
+    }
+    void start()
+    {
+        m_longest = m_lastBeat = 0;
+        m_heartbeat.start();
+        m_clock.start();
+    }
+    void beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_lastBeat);
+        m_lastBeat = now;
+    }
+    const QElapsedTimer &clock() const { return m_clock; }
+    double longestMs()
+    {
+        beat();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_heartbeat;
+    QElapsedTimer m_clock;
+    qint64 m_lastBeat = 0, m_longest = 0;
+};
 
 } // namespace dovrek::bench
