@@ -5,6 +5,7 @@
 #include "ipservice.h"
 
 #include "client/shell/startup.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "platform/async.h"
@@ -181,6 +182,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home.setUp());
+        // The first load announces three advertisements; their slideshow has tests of its own.
+        setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); });
     }
 
     void init()
