@@ -63,14 +63,18 @@ void TZoomPictureBox::relayout()
         m_label->resize(viewSize());
         return;
     }
+    const QSize room = viewSize();
+    const bool fits = m_picture.width() <= room.width() && m_picture.height() <= room.height();
+    const QSize base = fits || room.isEmpty() ? m_picture.size() : m_picture.size().scaled(room, Qt::KeepAspectRatio);
     QImage shown;
-    if (zoom() == 100 && !m_fitted.isNull() && m_fitted.width() <= viewSize().width()
-        && m_fitted.height() <= viewSize().height())
+    // The worker's picture only when it was made for this room: one made before the window was
+    // laid out would show as a stamp.
+    if (zoom() == 100 && !m_fitted.isNull() && m_fitted.size() == base)
         shown = m_fitted;
-    else {
-        const QSize base = fitted(m_picture, viewSize()).size();
+    else if (zoom() == 100 && base == m_picture.size())
+        shown = m_picture;
+    else
         shown = m_picture.scaled(base * (zoom() / 100.0), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
     m_label->setPixmap(QPixmap::fromImage(shown));
     // Centred while it fits, scrolled once it does not.
     m_label->resize(shown.size().expandedTo(viewSize()));

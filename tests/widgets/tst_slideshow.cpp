@@ -141,6 +141,10 @@ private slots:
         QCOMPARE(d->Label1->text(), QStringLiteral("REKLAM 1"));
         QCOMPARE(d->Label2->text(), QStringLiteral("1 / 3"));
         QVERIFY(!d->cxImage1->picture().isNull());
+        // Fitted to the room the window gives it, not to the room before it was laid out.
+        const QSize room = d->cxImage1->viewSize();
+        QVERIFY(room.width() >= 590);
+        QCOMPARE(d->cxImage1->findChild<QLabel *>()->pixmap().size(), QSize(640, 420).scaled(room, Qt::KeepAspectRatio));
         QCOMPARE(server->calls(kOne).at(0).params.at(0).toInt32(), 0); // positions travel from 0
         QCOMPARE(d->Button1xxx->text(), QStringLiteral("Kapat"));
         QVERIFY(d->Button1->isEnabled() && d->Button2->isEnabled());

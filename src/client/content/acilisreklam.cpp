@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -99,6 +100,8 @@ void Tacilisreklam::Ac(const TSonucBilgisi &_b, Connection &_c)
     con = std::shared_ptr<Connection>(_c.clone());
     Bilgim = _b;
     sirasi = 1;
+    // Laid out before the first picture is fitted to the room it will have.
+    layout()->activate();
     REsimGoster(1);
 }
 
