@@ -17,6 +17,7 @@
 #include "widgets/countedtab.h"
 #include "widgets/gifencoder.h"
 #include "widgets/gifresim.h"
+#include "widgets/grid/gridview.h"
 #include "widgets/marquee.h"
 #include "widgets/messagebox.h"
 #include "widgets/testing/modalanswerer.h"
@@ -462,6 +463,12 @@ private slots:
             rules << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(grids[int(r.grid)]), r.field, r.visible ? "+" : "-");
         }
         QTEST(rules, "rules");
+        // The rules reach the new-products and campaign grids.
+        for (const ColumnRule &r : w->kolonKurallari()) {
+            const char *grid = r.grid == UserGrid::NewProducts ? "cxGrid6" : r.grid == UserGrid::Campaign ? "cxkampanyali" : nullptr;
+            if (grid)
+                QCOMPARE(child<GridView>(w.get(), grid)->column(r.field)->isVisible(), r.visible);
+        }
         if (type == 1 || type == 2)
             QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Seçilen Müşteri"));
     }
