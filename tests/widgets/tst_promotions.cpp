@@ -1,5 +1,6 @@
 #include "basketfixture.h"
 #include "fakeserver.h"
+#include "picturefixture.h"
 #include "stocktable.h"
 #include "windowtest.h"
 
@@ -15,7 +16,6 @@
 #include "widgets/moneyedit.h"
 #include "widgets/testing/modalanswerer.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -27,6 +27,7 @@ using dovrek::test::basketTable;
 using dovrek::test::BasketLine;
 using dovrek::test::child;
 using dovrek::test::FakeServer;
+using dovrek::test::pictureBytes;
 using dovrek::test::StockPart;
 using dovrek::test::stockTable;
 using dovrek::testing::MessageRecorder;
@@ -50,17 +51,6 @@ std::shared_ptr<TableData> campaignTable(const std::vector<StockPart> &parts)
         before.appendDouble(p.liste);
     t->columns.push_back(before);
     return t;
-}
-
-QByteArray pictureBytes(QSize size, const char *format, QColor colour = QColor(200, 40, 40))
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, format);
-    return bytes;
 }
 
 TAcilisEkran screen(const QString &title, const QString &action, const QString &pictureHex)

@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "picturefixture.h"
 #include "windowtest.h"
 
 #include "client/content/acilisreklam.h"
@@ -9,7 +10,6 @@
 #include "widgets/gifresim.h"
 #include "widgets/zoompicturebox.h"
 
-#include <QBuffer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMutex>
@@ -21,23 +21,13 @@
 using namespace dovrek;
 using dovrek::test::child;
 using dovrek::test::FakeServer;
+using dovrek::test::pictureBytes;
 using dovrek::testing::MessageRecorder;
 
 namespace {
 
 const QString kCount = QStringLiteral("AcilisReklamAdet");
 const QString kOne = QStringLiteral("AcilisREklamVer");
-
-QByteArray pictureBytes(QSize size, const char *format, QColor colour)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, format);
-    return bytes;
-}
 
 // What the scripted server holds: the advertisements in order; each answer reads the list as it
 // is at that moment.
