@@ -260,7 +260,8 @@ private slots:
             .kolonKurallari = rules,
             .sheet = &sheet,
             .setCaption = [](const QString &) {},
-            .StokAc = {}});
+            .StokAc = {},
+            .applyAction = {}});
         balancesPage.shown();
         Tbakiyesiparisler *b = balancesPage.benimbakiyesiparisler;
         QVERIFY(b);

@@ -450,7 +450,7 @@ private slots:
         QWidget sheet;
         const std::vector<ColumnRule> rules = userTypeAdaptation(type).columns;
         const PageContext ctx{.bagc = w->bagc, .sbilgi = w->sbilgi, .kolonKurallari = rules, .sheet = &sheet,
-            .setCaption = {}, .StokAc = {}};
+            .setCaption = {}, .StokAc = {}, .applyAction = {}};
         bool checked = false;
         testing::whenModalShown([&](QWidget *modal) {
             GridView *g = qobject_cast<Ttumsiparisler *>(modal)->cxGrid1;
