@@ -9,14 +9,13 @@
 #include "data/money.h"
 #include "platform/message.h"
 #include "rpc/servercall.h"
+#include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/moneyedit.h"
 #include "widgets/named.h"
 #include "widgets/picturebox.h"
-#include "widgets/savedialog.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -293,22 +292,7 @@ void BasketPage::HepsiniSil1Click()
     SepetKapatAc();
 }
 
-void BasketPage::Button2Click()
-{
-    std::optional<QString> dosya = SaveDialogExecute(sheet()->window(), QStringLiteral("Excel (*.xls*)"));
-    if (!dosya)
-        return;
-    // The workbook is of the current kind: whatever extension was typed, the file gets its own,
-    // so that every spreadsheet program opens it.
-    const QFileInfo info(*dosya);
-    if (info.suffix().isEmpty())
-        *dosya += QStringLiteral(".xlsx");
-    else if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
-        *dosya = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
-    QString hata;
-    if (!m_grid->exportToXlsx(*dosya, &hata))
-        BenimMesaj(hata, MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
-}
+void BasketPage::Button2Click() { saveGridAsExcel(*m_grid, sheet()->window()); }
 
 void BasketPage::StokAc(int Stokno, Dataset &liste, const DialogFill &fill)
 {
