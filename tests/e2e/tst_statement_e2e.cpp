@@ -122,7 +122,7 @@ class TestStatementE2e : public QObject {
         httplib::Client http("127.0.0.1", server->port());
         const QByteArray body = "carino=1001&sube=MERKEZ&kart_sahibi=Ali&kart_no=4111111111111111&son_kullanma=12%2F39&cvv=123&tutar="
             + QUrl::toPercentEncoding(amount);
-        httplib::Headers headers{{"Authorization", ("Bearer " + w.bagc.sessionToken()).toStdString()}};
+        httplib::Headers headers{{"Authorization", "Bearer " + w.bagc.sessionToken().toStdString()}};
         auto res = http.Post(address.path().toStdString(), headers, body.constData(), size_t(body.size()),
             "application/x-www-form-urlencoded");
         QVERIFY(res);

@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "tablefixture.h"
 #include "testhome.h"
 #include "windowtest.h"
 
@@ -7,6 +8,7 @@
 #include "client/account/sanalpospage.h"
 #include "client/account/statementbalance.h"
 #include "client/account/statementpage.h"
+#include "platform/folders.h"
 #include "platform/testing/messagerecorder.h"
 #include "platform/testing/shellrecorder.h"
 #include "platform/web.h"
