@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace dovrek;
@@ -101,8 +102,16 @@ double maximum(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_
 
 struct Shown {
     double ms = 0;
-    double stallMs = 0;
+    double stallMs = 0;    // wall time between two heartbeats
+    double stallCpuMs = 0; // the UI thread's own CPU time between two heartbeats
 };
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // The tab shown as the user shows it, to its grid painted.
 Shown showOnce(TForm1 &w)
@@ -111,13 +120,16 @@ Shown showOnce(TForm1 &w)
     auto *page = child<StatementPage>(&w, "statementPage");
     tabs->setCurrentWidget(child<QWidget>(&w, "sstoklistesi"));
     QElapsedTimer clock;
-    qint64 lastBeat = 0, longest = 0;
+    qint64 lastBeat = 0, longest = 0, lastCpu = threadCpuNs(), longestCpu = 0;
     QTimer heartbeat;
     heartbeat.setInterval(1);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - lastBeat);
         lastBeat = now;
+        const qint64 cpu = threadCpuNs();
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        lastCpu = cpu;
     });
     QEventLoop loop;
     QObject::connect(page, &StatementPage::loaded, &loop, &QEventLoop::quit);
@@ -131,6 +143,7 @@ Shown showOnce(TForm1 &w)
     Shown s;
     s.ms = double(clock.nsecsElapsed()) / 1e6;
     s.stallMs = double(std::max(longest, clock.nsecsElapsed() - lastBeat)) / 1e6;
+    s.stallCpuMs = double(std::max(longestCpu, threadCpuNs() - lastCpu)) / 1e6;
     QObject::disconnect(page, &StatementPage::loaded, &loop, &QEventLoop::quit);
     return s;
 }
@@ -147,20 +160,22 @@ int measure(int runs, int rows)
 
     // The limit of a showing: the call alone on a clone, as the worker makes it, without the
     // dataset, the balance and the grid.
-    std::vector<double> shown, stalls, bare;
+    std::vector<double> shown, stalls, stallsCpu, bare;
     showOnce(w); // warm-up
     for (int i = 0; i < runs; ++i) {
         const Shown s = showOnce(w);
         shown.push_back(s.ms);
         stalls.push_back(s.stallMs);
+        stallsCpu.push_back(s.stallCpuMs);
         QElapsedTimer t;
         t.start();
         serverCall(w.bagc, Via::Clone, Report::Nothing, [](TServerMethods1Client &proxy) { proxy.CariEkstreVer(1001); });
         bare.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("statement of %d movements: tab shown -> painted  median %7.1f ms  max %7.1f ms  "
-                "(limit: the call alone %6.1f ms, ratio %.2f)  longest UI stall %5.1f ms\n",
-        rows, median(shown), maximum(shown), median(bare), median(shown) / std::max(0.001, median(bare)), maximum(stalls));
+                "(limit: the call alone %6.1f ms, ratio %.2f)  longest UI stall %5.1f ms wall, %5.1f ms CPU\n",
+        rows, median(shown), maximum(shown), median(bare), median(shown) / std::max(0.001, median(bare)), maximum(stalls),
+        maximum(stallsCpu));
 
     // The running balance over the loaded rows, and its limit: the same walk over the two amount
     // columns into a plain array, without writing the dataset.
@@ -210,8 +225,6 @@ bool shootDocument(TForm1 &w, StatementPage *page, const std::function<bool(Data
         g->view()->setCurrentIndex(g->view()->model()->index(r, g->columnIndex(QStringLiteral("TURADI"))));
         bool saved = false;
         testing::whenModalShown([&](QWidget *dialog) {
-            if (auto *f = qobject_cast<Tayrinti_fatura *>(dialog))
-                f->setGeometry(40, 40, 1280, 640);
             settle(400);
             saved = dialog->grab().save(file);
             static_cast<QDialog *>(dialog)->reject();

@@ -163,8 +163,17 @@ Tayrinti_fatura::~Tayrinti_fatura() { delete cxGrid2; }
 
 void Tayrinti_fatura::EnIyile()
 {
+    AltYaz(); // the window's size first: the columns fit its width
     cxGrid2->bestFit();
-    AltYaz();
+    // Fitted to the width: the best-fit widths shrink alike when together they are wider.
+    const std::vector<int> shown = cxGrid2->visibleColumns();
+    int total = 0;
+    for (int c : shown)
+        total += cxGrid2->columnWidth(c);
+    const int room = cxGrid2->width() - 40;
+    if (total > room && room > 0)
+        for (int c : shown)
+            cxGrid2->setColumnWidth(c, std::max(30, cxGrid2->columnWidth(c) * room / total));
 }
 
 void Tayrinti_fatura::AltYaz()
@@ -195,6 +204,7 @@ void Tayrinti_fatura::AltYaz()
     if (const QScreen *s = (parentWidget() ? parentWidget()->screen() : screen())) {
         const QRect r = s->availableGeometry();
         setGeometry(r.left() + 40, r.top() + 75, std::max(640, r.width() - 80), std::max(400, r.height() - 150));
+        layout()->activate();
     }
 }
 

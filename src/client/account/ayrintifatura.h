@@ -23,7 +23,7 @@ public:
     Dataset fatura;
     Dataset alt;
 
-    void EnIyile(); // fit the columns, then AltYaz
+    void EnIyile(); // AltYaz, then the columns fitted to the window's width
     void AltYaz();  // labels from `alt` and the first line, the window's size
     void Button2Click();
     void KapatClick();
