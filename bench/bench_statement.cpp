@@ -9,6 +9,7 @@
 //       dovrek-appserver with the demo data.
 
 #include "appserverprocess.h"
+#include "benchui.h"
 #include "clientsession.h"
 #include "fakeserver.h"
 
@@ -44,22 +45,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace dovrek;
 using dovrek::testing::child;
 
 namespace {
-
-class SilentMessages final : public MessagePresenter {
-public:
-    int present(const MessageRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return mrOk;
-    }
-};
 
 std::shared_ptr<TableData> statementRows(int rows)
 {
@@ -106,46 +97,23 @@ struct Shown {
     double stallCpuMs = 0; // the UI thread's own CPU time between two heartbeats
 };
 
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 // The tab shown as the user shows it, to its grid painted.
 Shown showOnce(TForm1 &w)
 {
     auto *tabs = child<QTabWidget>(&w, "sPageControl1");
     auto *page = child<StatementPage>(&w, "statementPage");
     tabs->setCurrentWidget(child<QWidget>(&w, "sstoklistesi"));
-    QElapsedTimer clock;
-    qint64 lastBeat = 0, longest = 0, lastCpu = threadCpuNs(), longestCpu = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastBeat);
-        lastBeat = now;
-        const qint64 cpu = threadCpuNs();
-        longestCpu = std::max(longestCpu, cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    StallMeter meter;
     QEventLoop loop;
     QObject::connect(page, &StatementPage::loaded, &loop, &QEventLoop::quit);
-    heartbeat.start();
-    clock.start();
+    meter.start();
     tabs->setCurrentWidget(child<QWidget>(&w, "sccariekstre"));
-    longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
-    lastBeat = clock.nsecsElapsed();
+    meter.beat();
     loop.exec();
     page->grid()->view()->viewport()->repaint();
-    Shown s;
-    s.ms = double(clock.nsecsElapsed()) / 1e6;
-    s.stallMs = double(std::max(longest, clock.nsecsElapsed() - lastBeat)) / 1e6;
-    s.stallCpuMs = double(std::max(longestCpu, threadCpuNs() - lastCpu)) / 1e6;
+    meter.beat();
     QObject::disconnect(page, &StatementPage::loaded, &loop, &QEventLoop::quit);
-    return s;
+    return Shown{meter.elapsedMs(), meter.longestMs(), meter.longestCpuMs()};
 }
 
 int measure(int runs, int rows)

@@ -8,6 +8,7 @@
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_stock_tab --dialog-screenshot FILE
 //       the main window after a search on the demo server (a width after FILE: the narrow layout).
 
+#include "benchui.h"
 #include "fakeserver.h"
 #include "stocktable.h"
 
@@ -48,16 +49,6 @@ using namespace dovrek;
 using dovrek::testing::child;
 
 namespace {
-
-// Messages are answered at once (a failed search would otherwise wait for a click).
-class SilentMessages final : public MessagePresenter {
-public:
-    int present(const MessageRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return mrOk;
-    }
-};
 
 struct Run {
     double ms = 0;      // Enter to the grid painted

@@ -1,6 +1,7 @@
 #include "clientsession.h"
 #include "pdftext.h"
 #include "testhome.h"
+#include "webenginemain.h"
 #include "windowtest.h"
 
 #include "client/account/ayrintitahsilat.h"
@@ -247,13 +248,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The embedded browser runs as root here: its sandbox is for real users only.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestStatementE2e t;
-    return QTest::qExec(&t, argc, argv);
-}
+DOVREK_WEBENGINE_TEST_MAIN(TestStatementE2e)
 #include "tst_statement_e2e.moc"

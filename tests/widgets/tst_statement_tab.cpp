@@ -1,6 +1,7 @@
 #include "fakeserver.h"
 #include "tablefixture.h"
 #include "testhome.h"
+#include "webenginemain.h"
 #include "windowtest.h"
 
 #include "client/account/ayrintifatura.h"
@@ -501,13 +502,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The embedded browser runs as root here: its sandbox is for real users only.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestStatementTab t;
-    return QTest::qExec(&t, argc, argv);
-}
+DOVREK_WEBENGINE_TEST_MAIN(TestStatementTab)
 #include "tst_statement_tab.moc"

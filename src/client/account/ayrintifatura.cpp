@@ -1,5 +1,6 @@
 #include "client/account/ayrintifatura.h"
 
+#include "client/account/documentwindow.h"
 #include "data/money.h"
 #include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
@@ -148,13 +149,7 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *owner)
     cxGrid2 = makeInvoiceGrid(&fatura, this);
     column->addWidget(cxGrid2, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button2 = named(new QPushButton(QStringLiteral("Excel Kaydet"), this), "Button2");
-    Kapat = named(new QPushButton(QStringLiteral("Kapat"), this), "Kapat");
-    buttons->addWidget(Button2);
-    buttons->addWidget(Kapat);
-    column->addLayout(buttons);
+    column->addLayout(documentButtons(this, Button2, Kapat));
     connect(Button2, &QPushButton::clicked, this, &Tayrinti_fatura::Button2Click);
     connect(Kapat, &QPushButton::clicked, this, &Tayrinti_fatura::KapatClick);
 }

@@ -1,5 +1,6 @@
 #include "client/account/ayrintitahsilat.h"
 
+#include "client/account/documentwindow.h"
 #include "data/money.h"
 #include "platform/folders.h"
 #include "rpc/serverfile.h"
@@ -55,16 +56,9 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner)
     cxGrid2 = makeCollectionGrid(&TAH, this);
     column->addWidget(cxGrid2, 1);
 
-    auto *buttons = new QHBoxLayout;
     belgeyaz = named(new QPushButton(QStringLiteral("PDF Al"), this), "belgeyaz");
     belgeyaz->hide();
-    buttons->addWidget(belgeyaz);
-    buttons->addStretch(1);
-    Button2 = named(new QPushButton(QStringLiteral("Excel Kaydet"), this), "Button2");
-    Kapat = named(new QPushButton(QStringLiteral("Kapat"), this), "Kapat");
-    buttons->addWidget(Button2);
-    buttons->addWidget(Kapat);
-    column->addLayout(buttons);
+    column->addLayout(documentButtons(this, Button2, Kapat, belgeyaz));
     connect(belgeyaz, &QPushButton::clicked, this, &Tayrinti_tahsilat::belgeyazClick);
     connect(Button2, &QPushButton::clicked, this, &Tayrinti_tahsilat::Button2Click);
     connect(Kapat, &QPushButton::clicked, this, &Tayrinti_tahsilat::KapatClick);
