@@ -242,7 +242,8 @@ private slots:
     void invoiceRowOpensTheInvoiceWithLabelsAndTotals()
     {
         auto lines = std::make_shared<TableData>(test::oneRow({{"OEMNO", FieldType::String, "1K0"},
-            {"STOKADI", FieldType::String, "FREN BALATASI"}, {"STOKHAR_MIKTAR", FieldType::Double, 2.0},
+            {"STOKADI", FieldType::String, QString("FREN BALATASI ÖN SOL ").repeated(12)},
+            {"STOKHAR_MIKTAR", FieldType::Double, 1234567.0},
             {"STOKHAR_HAREKETTARIHI", FieldType::Date, QDate(2026, 1, 10)},
             {"STOKHAR_HAREKETTIPI2", FieldType::String, "Satış Faturası"}, {"SATICIADI", FieldType::String, "AYŞE KAYA"},
             {"EVRAKNO", FieldType::String, "DVR001"}, {"STOKHAR_VADE", FieldType::Int32, 60}}));
@@ -254,9 +255,17 @@ private slots:
         showStatement({{"Devir", 1.0, QVariant(), 1}, {"Satış Faturası", 1440.0, QVariant(), 2}});
 
         QStringList seen;
-        testing::whenModalShown([&seen](QWidget *modal) {
+        int amountWidth = 0, amountTextWidth = 0, nameWidth = 0, nameTextWidth = 0;
+        testing::whenModalShown([&](QWidget *modal) {
             auto *f = qobject_cast<Tayrinti_fatura *>(modal);
             QVERIFY(f);
+            GridView *g = f->cxGrid2;
+            const int amount = g->columnIndex("STOKHAR_MIKTAR");
+            amountWidth = g->columnWidth(amount);
+            amountTextWidth = g->view()->fontMetrics().horizontalAdvance(g->view()->model()->index(0, amount).data().toString());
+            const int name = g->columnIndex("STOKADI");
+            nameWidth = g->columnWidth(name);
+            nameTextWidth = g->view()->fontMetrics().horizontalAdvance(g->view()->model()->index(0, name).data().toString());
             seen << f->windowTitle() << f->_tarih->text() << f->_evrakcinsi->text() << f->_saticiadi->text()
                  << f->_evrakno->text() << f->_vadegun->text() << f->aratoplaml->text() << f->indiriml->text()
                  << f->nettutarl->text() << f->vergil->text() << f->geneltoplaml->text();
@@ -265,6 +274,9 @@ private slots:
         openRow(1);
         QCOMPARE(seen, (QStringList{"Evrak Ayrıntısı", "10.01.2026", "Satış Faturası", "AYŞE KAYA", "DVR001", "60",
                             "1.234,50", "34,50", "1.200,00", "240,00", "1.440,00"}));
+        // a long description makes room for itself from the text columns, never from an amount
+        QVERIFY2(amountWidth > amountTextWidth, qPrintable(QString("%1 <= %2").arg(amountWidth).arg(amountTextWidth)));
+        QVERIFY2(nameWidth < nameTextWidth / 2, qPrintable(QString("%1, %2").arg(nameWidth).arg(nameTextWidth)));
         // asked for the current account, not the row's
         const WireRequest r = server->calls("FaturaGetir").at(0);
         QCOMPARE(r.params.at(0).toInt32(), 101);
@@ -294,10 +306,13 @@ private slots:
         QFETCH(int, sirano);
         QFETCH(bool, pdf);
         server->answer("Tahsilat", {WireValue::table(std::make_shared<TableData>(test::oneRow(
-                                        {{"Türü", FieldType::String, "Tahsilat"}, {"Tutar", FieldType::Double, 0.2}})))});
+                                        {{"Tarih", FieldType::Date, QDate(2026, 9, 25)}, {"Türü", FieldType::String, "Tahsilat"},
+                                            {"Tutar", FieldType::Double, 0.2}})))});
         server->answer("SanalposSiranoVer", {WireValue::int32(sirano)});
         showStatement({{"Tahsilat", QVariant(), 0.2, 3}});
         bool shown = false, pdfVisible = false;
+        QString date;
+        int dateWidth = 0, columnWidth = 0;
         testing::whenModalShown([&](QWidget *modal) {
             auto *t = qobject_cast<Tayrinti_tahsilat *>(modal);
             QVERIFY(t);
@@ -305,12 +320,19 @@ private slots:
             pdfVisible = t->belgeyaz->isVisible();
             QCOMPARE(t->sirano, sirano);
             QCOMPARE(t->TAH.recordCount(), 1);
+            const int c = t->cxGrid2->columnIndex("Tarih");
+            date = t->cxGrid2->view()->model()->index(0, c).data().toString();
+            dateWidth = t->cxGrid2->view()->fontMetrics().horizontalAdvance(date);
+            columnWidth = t->cxGrid2->columnWidth(c);
             t->Kapat->click();
         });
         openRow(0);
         QVERIFY(shown);
         QCOMPARE(pdfVisible, pdf);
         QCOMPARE(server->calls("SanalposSiranoVer").at(0).params.at(0).toInt32(), 3);
+        // the date is shown whole, not cut short
+        QVERIFY(date.contains("2026"));
+        QVERIFY2(columnWidth > dateWidth, qPrintable(QString("%1 < %2").arg(columnWidth).arg(dateWidth)));
     }
 
     // --- "PDF Al" and the one file helper

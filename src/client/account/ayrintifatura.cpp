@@ -2,10 +2,13 @@
 
 #include "client/account/documentwindow.h"
 #include "data/money.h"
+#include "widgets/grid/gridmodel.h"
 #include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/named.h"
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,15 +163,30 @@ void Tayrinti_fatura::EnIyile()
 {
     AltYaz(); // the window's size first: the columns fit its width
     cxGrid2->bestFit();
-    // Fitted to the width: the best-fit widths shrink alike when together they are wider.
+    // Fitted to the width: every column gives up alike what it has beyond its floor, which is
+    // its widest value for an amount (a cut amount misleads; its caption wraps) and 60 for text.
+    // On a narrow screen the grid scrolls sideways.
     const std::vector<int> shown = cxGrid2->visibleColumns();
-    int total = 0;
-    for (int c : shown)
+    const QAbstractItemModel *m = cxGrid2->view()->model();
+    const QFontMetrics fm = cxGrid2->view()->fontMetrics();
+    std::vector<int> floors;
+    int total = 0, floorTotal = 0;
+    for (int c : shown) {
+        int floor = 60;
+        if (cxGrid2->model()->column(c).alignment & Qt::AlignRight)
+            for (int r = 0; r < m->rowCount(); ++r)
+                floor = std::max(floor, fm.horizontalAdvance(m->index(r, c).data().toString()) + 14);
+        floor = std::min(floor, cxGrid2->columnWidth(c));
+        floors.push_back(floor);
+        floorTotal += floor;
         total += cxGrid2->columnWidth(c);
+    }
     const int room = cxGrid2->width() - 40;
-    if (total > room && room > 0)
-        for (int c : shown)
-            cxGrid2->setColumnWidth(c, std::max(30, cxGrid2->columnWidth(c) * room / total));
+    if (total <= room)
+        return;
+    const double keep = room > floorTotal ? double(room - floorTotal) / (total - floorTotal) : 0.0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        cxGrid2->setColumnWidth(shown[i], floors[i] + int((cxGrid2->columnWidth(shown[i]) - floors[i]) * keep));
 }
 
 void Tayrinti_fatura::AltYaz()

@@ -66,7 +66,14 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner)
 
 Tayrinti_tahsilat::~Tayrinti_tahsilat() { delete cxGrid2; }
 
-void Tayrinti_tahsilat::EnIyile() { ParaDuzenle(TAH); }
+void Tayrinti_tahsilat::EnIyile()
+{
+    ParaDuzenle(TAH);
+    // A date cut to "25.09.2..." tells nothing: the date columns take their text's width.
+    for (const QString &name : {QStringLiteral("Tarih"), QStringLiteral("Vade")})
+        if (const int c = cxGrid2->columnIndex(name); c >= 0)
+            cxGrid2->bestFitColumn(c);
+}
 
 void Tayrinti_tahsilat::belgeyazClick()
 {

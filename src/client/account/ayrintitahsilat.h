@@ -24,7 +24,7 @@ public:
     Connection *con = nullptr;
     int sirano = 0;
 
-    void EnIyile(); // money formats
+    void EnIyile(); // money formats, the date columns as wide as their dates
     // The receipt "sanalposodeme<sirano>.pdf" into the documents folder, then opened.
     void belgeyazClick();
     void Button2Click();
