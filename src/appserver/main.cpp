@@ -6,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    dovrek::server::blockStopSignals();
     // Pictures and PDF documents need the application object with fonts; a server has no screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
