@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -45,7 +46,9 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 60000)
 }
 
 // A 1 ms heartbeat on the UI thread from start(): the longest gap between two beats is the
-// longest stall. Work done synchronously between beats counts once `beat()` is called after it.
+// longest stall, in wall time and in the UI thread's own CPU time (what the thread did itself,
+// without waiting for a core). Work done synchronously between beats counts once `beat()` is
+// called after it.
 class StallMeter {
 public:
     StallMeter()
@@ -55,27 +58,42 @@ public:
     }
     void start()
     {
-        m_longest = m_lastBeat = 0;
+        m_longest = m_lastBeat = m_longestCpu = 0;
+        m_lastCpu = threadCpuNs();
         m_heartbeat.start();
         m_clock.start();
     }
     void beat()
     {
-        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 now = m_clock.nsecsElapsed(), cpu = threadCpuNs();
         m_longest = std::max(m_longest, now - m_lastBeat);
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
         m_lastBeat = now;
+        m_lastCpu = cpu;
     }
     const QElapsedTimer &clock() const { return m_clock; }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     double longestMs()
     {
         beat();
         return double(m_longest) / 1e6;
     }
+    double longestCpuMs()
+    {
+        beat();
+        return double(m_longestCpu) / 1e6;
+    }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
     QTimer m_heartbeat;
     QElapsedTimer m_clock;
-    qint64 m_lastBeat = 0, m_longest = 0;
+    qint64 m_lastBeat = 0, m_longest = 0, m_lastCpu = 0, m_longestCpu = 0;
 };
 
 } // namespace dovrek::bench

@@ -79,7 +79,7 @@ void checkCall(const WireRequest &request)
 struct Answer {
     int status = 200;
     QByteArray body;
-    const char *contentType = kJson;
+    QByteArray contentType = kJson;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     bool drop = false;  // announce more than is sent, then close
     bool close = false; // close the connection after the answer
@@ -216,11 +216,12 @@ struct Conn {
 };
 
 struct Request {
-    enum class Route { Call, Ping, Ip, Unknown };
+    enum class Route { Call, Ping, Ip, Page, Unknown };
     Route route = Route::Unknown;
     Conn *conn = nullptr;
     std::unique_ptr<BodyReader> body;
     CallContext ctx;
+    PageRequest page;
     Answer answer;
     bool answerReady = false;
     bool working = false;   // handed to a worker, not yet queued
@@ -275,6 +276,7 @@ struct HttpFront::Impl {
 
     std::mutex hookMutex;
     std::function<bool()> pingHook;
+    PageHandler pageHandler; // set before start, read by the workers
 
     std::mutex lifeMutex; // bind, start and stop
     int listenFd = -1;
@@ -338,6 +340,7 @@ struct HttpFront::Impl {
     MHD_Result queue(MHD_Connection *c, Request &req);
     void submit(MHD_Connection *c, Request &req);
     Answer answerCall(const QByteArray &body, CallContext &ctx);
+    Answer answerPage(MHD_Connection *c, Request &req);
 
     static void onConnection(void *cls, MHD_Connection *c, void **socketContext, MHD_ConnectionNotificationCode code);
     static void *onUri(void *cls, const char *uri, MHD_Connection *c);
@@ -457,6 +460,9 @@ void HttpFront::Impl::begin(MHD_Connection *c, const char *url, const char *meth
         req.route = Request::Route::Ping;
     else if (verb == "GET" && path == "/ip")
         req.route = Request::Route::Ip;
+    else if (pageHandler && (verb == "GET" || verb == "POST") && path != callPath && path != pingPath && path != "/ip"
+        && !path.starts_with(options.context.toStdString()))
+        req.route = Request::Route::Page;
 
     if (req.conn) {
         req.ctx.peerAddress = req.conn->address;
@@ -500,6 +506,33 @@ void HttpFront::Impl::begin(MHD_Connection *c, const char *url, const char *meth
         return;
     case Request::Route::Call:
         break;
+    case Request::Route::Page:
+        req.page.method = QByteArray(verb.data(), qsizetype(verb.size()));
+        req.page.path = QString::fromUtf8(path.data(), qsizetype(path.size()));
+        req.page.contentType = headerValue(c, MHD_HTTP_HEADER_CONTENT_TYPE);
+        req.page.authorization = headerValue(c, MHD_HTTP_HEADER_AUTHORIZATION);
+        req.page.peerAddress = req.ctx.peerAddress;
+        MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, [](void *cls, MHD_ValueKind, const char *key, const char *value) {
+            auto *query = static_cast<std::vector<std::pair<QString, QString>> *>(cls);
+            if (query->size() < 64)
+                query->emplace_back(QString::fromUtf8(key ? key : ""), QString::fromUtf8(value ? value : ""));
+            return MHD_YES;
+        }, &req.page.query);
+        if (verb == "GET") {
+            req.body = std::make_unique<BodyReader>(BodyReader::Coding::Identity, 0, 0);
+            return;
+        }
+        {
+            const QByteArray length = headerValue(c, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            const qulonglong n = length.trimmed().toULongLong();
+            if (n > kMaxPageBody) {
+                req.answer = tooLarge();
+                req.answerReady = true;
+                return;
+            }
+            req.body = std::make_unique<BodyReader>(BodyReader::Coding::Identity, kMaxPageBody, size_t(n));
+        }
+        return;
     }
 
     const QByteArray coding = headerValue(c, MHD_HTTP_HEADER_CONTENT_ENCODING).trimmed().toLower();
@@ -559,7 +592,7 @@ void HttpFront::Impl::submit(MHD_Connection *c, Request &req)
     MHD_suspend_connection(c);
     Request *r = &req;
     workers.start([this, c, r] {
-        r->answer = answerCall(r->body->take(), r->ctx);
+        r->answer = r->route == Request::Route::Page ? answerPage(c, *r) : answerCall(r->body->take(), r->ctx);
         r->answerReady = true;
         // From here on the event thread owns the request again.
         MHD_resume_connection(c);
@@ -581,7 +614,7 @@ MHD_Result HttpFront::Impl::queue(MHD_Connection *c, Request &req)
     }
     if (!response)
         return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, a.contentType);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, a.contentType.constData());
     for (const auto &[name, value] : a.headers)
         if (safeHeaderText(name) && safeHeaderText(value))
             MHD_add_response_header(response, name.constData(), value.constData());
@@ -652,6 +685,27 @@ Answer HttpFront::Impl::answerCall(const QByteArray &body, CallContext &ctx)
     return a;
 }
 
+Answer HttpFront::Impl::answerPage(MHD_Connection *, Request &req)
+{
+    Answer a;
+    req.page.body = req.body->take();
+    try {
+        PageAnswer p = pageHandler(req.page);
+        a.status = p.status;
+        a.body = std::move(p.body);
+        a.contentType = std::move(p.contentType);
+        a.headers.emplace_back("Cache-Control", "no-store");
+        a.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        a.headers.emplace_back("Content-Security-Policy", "default-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
+    } catch (const std::exception &e) {
+        qWarning("dovrek-appserver: page %s failed: %s", qPrintable(req.page.path.left(100)), e.what());
+        a.status = 500;
+        a.contentType = kText;
+        a.body = "Sunucuda beklenmeyen bir hata oluştu";
+    }
+    return a;
+}
+
 void HttpFront::Impl::watch()
 {
     std::unique_lock lock(connMutex);
@@ -674,6 +728,12 @@ void HttpFront::setPingHook(std::function<bool()> hook)
 {
     std::lock_guard lock(d->hookMutex);
     d->pingHook = std::move(hook);
+}
+
+void HttpFront::setPageHandler(PageHandler handler)
+{
+    std::lock_guard lock(d->hookMutex);
+    d->pageHandler = std::move(handler);
 }
 
 bool HttpFront::bind()

@@ -49,6 +49,25 @@ struct RawAnswer {
     int status = 200;
 };
 
+// A request for one of the distributor's web pages: any GET or POST outside the protocol's paths.
+struct PageRequest {
+    QByteArray method;    // "GET" or "POST"
+    QString path;         // percent-decoded, as sent ("//morkelkart.html" too)
+    std::vector<std::pair<QString, QString>> query; // decoded arguments, in order
+    QByteArray contentType;
+    QByteArray body;      // a form's body, at most kMaxPageBody bytes
+    QByteArray authorization;
+    QString peerAddress;
+};
+struct PageAnswer {
+    int status = 200;
+    QByteArray contentType = "text/html; charset=utf-8";
+    QByteArray body;
+};
+// Pages answer on the workers, like calls; a page request's body is small.
+using PageHandler = std::function<PageAnswer(const PageRequest &)>;
+inline constexpr size_t kMaxPageBody = 64 * 1024;
+
 // Answers one decoded, catalogue-checked call: out-parameters, then the result. It may add
 // answer headers to the context.
 using Dispatcher = std::function<std::vector<WireValue>(const WireRequest &, CallContext &)>;
@@ -85,6 +104,8 @@ public:
 
     // A ping answered false gets 503, as a server that is not ready (tests script it).
     void setPingHook(std::function<bool()> hook);
+    // Serves web pages; without a handler every other path is 404. Set before start().
+    void setPageHandler(PageHandler handler);
 
     bool bind();          // binds host:port (a free port when 0); false on failure
     int port() const;     // the bound port

@@ -1,14 +1,15 @@
 #include "appserver/server.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     dovrek::server::blockStopSignals();
-    // Image plugins (demo pictures) need the application object.
-    QCoreApplication app(argc, argv);
+    // Pictures and PDF documents need the application object with fonts; a server has no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const auto parsed = dovrek::server::parseServerArguments(app.arguments());
     if (parsed.help) {
         std::fputs(qPrintable(parsed.helpText), stdout);

@@ -231,6 +231,7 @@ int runServer(const ServerOptions &options)
     }
     raiseDescriptorLimit(options.maxConnections);
     HttpFront http(front, service.dispatcher());
+    http.setPageHandler(service.pageHandler());
     if (!http.bind()) {
         std::fprintf(stderr, "dovrek-appserver: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
         return 1;

@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "methods/methods.h"
+#include "web/webpages.h"
 #include "wire/auth.h"
 #include "wire/catalogue.h"
 #include "wire/records.h"
@@ -160,6 +161,20 @@ std::vector<WireValue> Service::dispatch(const WireRequest &request, CallContext
         // The front checks argument types first; this guards callers that come another way.
         throw MethodError(QStringLiteral("Geçersiz argüman: %1").arg(e.message()));
     }
+}
+
+PageAnswer Service::page(const PageRequest &request)
+{
+    auto db = m_pool.acquire();
+    std::optional<Caller> caller;
+    if (!request.authorization.isEmpty())
+        caller = DbAuthStore(*db, m_options.sessions, m_options.clock).caller(parseBearerAuthorization(request.authorization));
+    return answerWebPage(*db, request, caller);
+}
+
+PageHandler Service::pageHandler()
+{
+    return [this](const PageRequest &request) { return page(request); };
 }
 
 Dispatcher Service::dispatcher()

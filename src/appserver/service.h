@@ -119,6 +119,9 @@ public:
     std::vector<WireValue> dispatch(const WireRequest &request, CallContext &context);
     Dispatcher dispatcher();
     const MethodRegistry &registry() const { return m_registry; }
+    // The distributor's web pages (web/webpages.h), with the caller of the session they carry.
+    PageAnswer page(const PageRequest &request);
+    PageHandler pageHandler();
 
 private:
     bool admit(MethodCall &call, const MethodSpec &spec, const Access &access);

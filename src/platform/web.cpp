@@ -85,7 +85,8 @@ QString WebyoluVer(const QString &address)
 bool embeddedBrowserAvailable()
 {
 #ifdef DOVREK_HAVE_WEBENGINE
-    return true;
+    // DOVREK_NO_WEBENGINE=1 makes the program use the system's browser instead.
+    return qEnvironmentVariableIntValue("DOVREK_NO_WEBENGINE") == 0;
 #else
     return false;
 #endif

@@ -14,7 +14,8 @@ namespace dovrek {
 //   "http://h/a b/ödeme.html?firmasi=Şen Oto&x=1" -> "http://h/a%20b/%C3%B6deme.html?firmasi=%C5%9Een%20Oto&x=1"
 QString WebyoluVer(const QString &address);
 
-// Whether this build carries an embedded web view (it needs the web engine module).
+// Whether this build carries an embedded web view (it needs the web engine module) and the
+// environment does not turn it off (DOVREK_NO_WEBENGINE=1).
 bool embeddedBrowserAvailable();
 
 // The system's web browser program: the user's chosen browser, else a known browser, else the

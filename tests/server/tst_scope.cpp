@@ -30,6 +30,14 @@ struct Target : BusinessFixture {
                       "INSERT INTO siparis_satirlari (siparisno, stokno, miktar) VALUES (2, 3, 4);"
                       // A salesperson with price rights for the victim's representative.
                       "INSERT INTO kullanicilar (kullanicino, adi, musteritipi, saticino) VALUES (6, 'YETKILI', 2, 7);");
+        // The victim's invoice (movement 9001) and card collection (movement 9002, receipt 9003).
+        db.execScript("INSERT INTO faturalar (faturano, carino, belgeno, tarih, vade, tutar, genel_toplam) "
+                      "VALUES (9001, 11, 'F1', '2026-01-01', '2026-03-01', 100, 120);"
+                      "INSERT INTO fatura_satirlari (faturano, stokno, stokadi, miktar, birimfiyat, tutar) VALUES (9001, 1, 'X', 1, 100, 100);"
+                      "INSERT INTO tahsilatlar (tahsilatno, carino, belgeno, tarih, tur, tutar) VALUES (9002, 11, 'T1', '2026-01-05', 'KREDİ KARTI', 50);"
+                      "INSERT INTO sanalpos_dekontlari (sanalposno, tahsilatno, kart_son4) VALUES (9003, 9002, '1234');"
+                      "INSERT INTO cari_hareketler (hareketno, carino, tarih, vade, tur, borc, faturano) VALUES (9001, 11, '2026-01-01', '2026-03-01', 'FATURA', 120, 9001);"
+                      "INSERT INTO cari_hareketler (hareketno, carino, tarih, vade, tur, alacak, tahsilatno) VALUES (9002, 11, '2026-01-05', '2026-01-05', 'TAHSİLAT', 50, 9002);");
     }
 
     // The victim's open order line.
@@ -102,6 +110,13 @@ const std::map<QString, ScopedCall> &scopedCalls()
         {"SepetSatirSil", {true, [=](Target &t) { return std::vector<WireValue>{claimedRecord(kVictim), i(t.victimLine()), s("-")}; }}},
         {"SepetHepsiniSil", {true, [=](Target &) { return std::vector<WireValue>{claimedRecord(kVictim)}; }}},
         {"SepetSecimGuncelle", {true, [=](Target &t) { return std::vector<WireValue>{i(t.victimLine()), i(0)}; }}},
+        {"CariEkstreVer", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"CariDurumVer", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"FaturaGetir", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(9001)}; }}},
+        {"FaturaAltGetir", {false, [=](Target &) { return std::vector<WireValue>{i(9001)}; }}},
+        {"Tahsilat", {false, [=](Target &) { return std::vector<WireValue>{i(9002)}; }}},
+        {"SanalposSiranoVer", {false, [=](Target &) { return std::vector<WireValue>{i(9002)}; }}},
+        {"SAnalPosPdfVer", {false, [=](Target &) { return std::vector<WireValue>{i(9003)}; }}},
         {"SiparisKaydet", {true, [=](Target &) {
              return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(2), i(1), s("not"), i(kVictimUser), i(1)};
          }}},
@@ -294,5 +309,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScope)
+// A receipt is rendered with fonts, which need the application object of a GUI.
+QTEST_MAIN(TestScope)
 #include "tst_scope.moc"

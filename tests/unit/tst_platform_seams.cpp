@@ -202,7 +202,14 @@ private slots:
 
     void browserLookup()
     {
+#ifdef DOVREK_HAVE_WEBENGINE
+        QVERIFY(embeddedBrowserAvailable());
+        qputenv("DOVREK_NO_WEBENGINE", "1"); // the system's browser instead
+        QVERIFY(!embeddedBrowserAvailable());
+        qunsetenv("DOVREK_NO_WEBENGINE");
+#else
         QVERIFY(!embeddedBrowserAvailable()); // this build has no web engine
+#endif
         QTemporaryDir first, second;
         const QStringList paths{first.path(), second.path()};
         QCOMPARE(ChromeYoluVer(paths), QString());

@@ -1,6 +1,7 @@
 #include "methods.h"
 
 #include "appserver/service.h"
+#include "appserver/storage/ledger.h"
 #include "appserver/tablebuilder.h"
 #include <string>
 
@@ -31,10 +32,9 @@ std::vector<WireValue> cariAra(MethodCall &call)
              {"HAZIRLANDI", T::Int32}, {"PARCALIHAZIRLANDI", T::Int32}})
         fields.push_back({QString::fromLatin1(name), type});
 
-    static const std::string sql = std::string(
-        "WITH b AS (SELECT carino, TOTAL(borc - alacak) AS bakiye FROM cari_hareketler GROUP BY carino) "
-        "SELECT c.carino, c.carikod, c.adi, s.adi, ROUND(COALESCE(b.bakiye, 0), 2), "
-        "       CASE WHEN COALESCE(b.bakiye, 0) > 0.005 THEN 'BORÇLU' WHEN COALESCE(b.bakiye, 0) < -0.005 THEN 'ALACAKLI' ELSE '' END, "
+    static const std::string sql = std::string("WITH b AS (") + kBalancesSql + ") " + std::string(
+        "SELECT c.carino, c.carikod, c.adi, s.adi, COALESCE(b.kurus, 0) / 100.0, "
+        "       CASE WHEN COALESCE(b.kurus, 0) > 0 THEN 'BORÇLU' WHEN COALESCE(b.kurus, 0) < 0 THEN 'ALACAKLI' ELSE '' END, "
         "       c.ozelkod, c.kod1, c.kod2, c.kod3, c.kod4, c.kod5, c.tel1, c.tel2, c.ilce, c.il, c.gsm, "
         "       (SELECT COUNT(*) FROM sepet x WHERE x.carino = c.carino), c.yetkili, "
         "       COALESCE((SELECT ind1 FROM cari_iskontolari i WHERE i.carino = c.carino AND i.markano = 0 AND i.anagrupno = 0), 0), "

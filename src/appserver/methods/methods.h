@@ -12,6 +12,7 @@ void addBasketMethods(MethodRegistry &registry);
 void addOrderMethods(MethodRegistry &registry);
 void addAccountMethods(MethodRegistry &registry);
 void addBalanceMethods(MethodRegistry &registry);
+void addStatementMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
@@ -22,6 +23,7 @@ inline void addAllMethods(MethodRegistry &registry)
     addOrderMethods(registry);
     addAccountMethods(registry);
     addBalanceMethods(registry);
+    addStatementMethods(registry);
 }
 
 } // namespace dovrek::server

@@ -1,6 +1,7 @@
 #include "methods.h"
 
 #include "appserver/service.h"
+#include "appserver/storage/ledger.h"
 #include "appserver/tablebuilder.h"
 #include "appserver/pricing.h"
 #include "basketrules.h"
@@ -88,7 +89,8 @@ std::vector<WireValue> siparisKaydet(MethodCall &call)
 
 // CariVadeGunGecmismiBul(carino): the overdue warning, empty when nothing is overdue. Collections
 // settle the oldest debts first; what remains of a debt past its due date (plus the account's
-// grace days) is overdue.
+// grace days) is overdue. Counted in kuruş like every balance (ledger.h), so it never exceeds
+// the balance the statement shows.
 std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
 {
     const int carino = call.account();
@@ -100,34 +102,41 @@ std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
             return {WireValue::string(QString())};
         graceDays = std::max(0, q.toInt(0));
     }
-    double credit = 0;
+    const qint64 balance = accountBalance(call.db, carino);
+    if (balance <= 0)
+        return {WireValue::string(QString())};
+    // What is not owed was paid: the debts add up to the balance once the paid part is taken off.
+    qint64 paid = -balance;
     {
-        auto q = call.db.query("SELECT TOTAL(alacak) FROM cari_hareketler WHERE carino = ?");
+        static const std::string sql = std::string("SELECT borc FROM cari_hareketler WHERE carino = ? AND ") + kMovementKurus + " > 0";
+        auto q = call.db.query(sql);
         q.args(carino);
-        credit = q.next() ? q.toDouble(0) : 0;
+        while (q.next())
+            paid += toKurus(q.toDouble(0));
     }
     const QDate today = QDate::currentDate();
-    double overdue = 0;
+    qint64 overdue = 0;
     QDate oldest;
-    auto debts = call.db.query("SELECT borc, vade FROM cari_hareketler WHERE carino = ? AND borc > 0 ORDER BY vade, hareketno");
+    static const std::string debtsSql = std::string("SELECT ") + kMovementKurus
+        + ", vade FROM cari_hareketler WHERE carino = ? AND " + kMovementKurus + " > 0 ORDER BY vade, hareketno";
+    auto debts = call.db.query(debtsSql);
     debts.args(carino);
     while (debts.next()) {
-        double open = debts.toDouble(0);
-        const double settled = std::min(open, credit);
-        credit -= settled;
+        qint64 open = debts.toInt64(0);
+        const qint64 settled = std::min(open, paid);
+        paid -= settled;
         open -= settled;
         const QDate due = QDate::fromString(debts.toString(1).left(10), Qt::ISODate);
-        if (open > 0.005 && due.isValid() && due.addDays(graceDays) < today) {
+        if (open > 0 && due.isValid() && due.addDays(graceDays) < today) {
             overdue += open;
             if (!oldest.isValid())
                 oldest = due;
         }
     }
-    if (overdue < 0.005)
+    if (overdue <= 0)
         return {WireValue::string(QString())};
-    const QString amount = QLocale(QLocale::Turkish, QLocale::Turkey).toString(overdue, 'f', 2);
     return {WireValue::string(QStringLiteral("Vadesi geçmiş bakiyeniz %1 TL, en eskisi %2 gün gecikmede. Lütfen ödemenizi yapınız.")
-            .arg(amount)
+            .arg(kurusText(overdue))
             .arg(oldest.daysTo(today)))};
 }
 

@@ -328,6 +328,7 @@ public:
         orders();
         for (const AccountSpec &a : kAccounts)
             statement(a.carino, a.carino == 1001 ? 14 : m_rng.range(2, 6));
+        otherMovements(1001);
         content();
     }
 
@@ -746,16 +747,64 @@ private:
                     .exec();
                 const qint64 tahsilatno = m_db.lastInsertId();
                 if (QByteArray(kind) == "KREDİ KARTI") {
-                    const QStringList lines{QStringLiteral("DOVREK OTOMOTİV - SANAL POS ÖDEME DEKONTU"), QString(),
-                                            QStringLiteral("Cari No: %1").arg(carino), QStringLiteral("Belge No: %1").arg(receipt),
-                                            QStringLiteral("Tarih: %1").arg(paid.toString(QStringLiteral("dd.MM.yyyy"))),
-                                            QStringLiteral("Tutar: %1 TL").arg(amount, 0, 'f', 2)};
-                    q("INSERT INTO sanalpos_dekontlari (tahsilatno, pdf) VALUES (?, ?)").bind(1, tahsilatno).bindBlob(2, textPdf(lines)).exec();
+                    // The receipt is rendered when asked for; the row keeps what it shows.
+                    q("INSERT INTO sanalpos_dekontlari (tahsilatno, kart_sahibi, kart_son4, onay_kodu, islem_zamani) "
+                      "VALUES (?, ?, ?, ?, ?)")
+                        .args(tahsilatno, QString::fromUtf8(contactOf(carino)), QStringLiteral("%1").arg(4000 + i * 37, 4, 10, QLatin1Char('0')),
+                              QStringLiteral("%1").arg(carino * 1000 + i, 6, 10, QLatin1Char('0')),
+                              isoDate(paid) + QStringLiteral("T14:%1:00").arg(10 + i, 2, 10, QLatin1Char('0')))
+                        .exec();
                 }
                 movement(paid, paid, "TAHSİLAT", receipt, QStringLiteral("%1 tahsilat").arg(QString::fromUtf8(kind)), 0, amount, 0, tahsilatno);
                 open -= amount;
             }
         }
+    }
+
+    // A returns invoice and a payment to the dealer on the demo dealer's statement, so every kind
+    // of movement can be opened. No random numbers are drawn: every other account stays as it was.
+    void otherMovements(int carino)
+    {
+        const PartInfo &p = m_sample.front();
+        const Price price = priceFor(carino, p);
+        const QDate date = m_o.today.addDays(-20);
+        const QString doc = QStringLiteral("DVI%1%2").arg(date.year()).arg(carino * 100, 7, 10, QLatin1Char('0'));
+        const double net = roundMoney(price.net * 2);
+        const double vat = roundMoney(net * p.kdv / 100.0);
+        q("INSERT INTO faturalar (carino, belgeno, tarih, vade, aciklama, tutar, indirim, kdv_tutari, genel_toplam) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .args(carino, doc, isoDate(date), isoDate(date), QStringLiteral("İade faturası"), roundMoney(price.unitPrice * 2),
+                  roundMoney(price.unitPrice * 2) - net, vat, roundMoney(net + vat))
+            .exec();
+        const qint64 faturano = m_db.lastInsertId();
+        q("INSERT INTO fatura_satirlari (faturano, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, tutar) "
+          "VALUES (?, ?, ?, ?, 2, ?, ?, ?, ?, ?, ?, ?)")
+            .args(faturano, p.stokno, p.barkod, p.adi, price.unitPrice, price.rates[0], price.rates[1], price.rates[2],
+                  price.rates[3], double(p.kdv), net)
+            .exec();
+        q("INSERT INTO cari_hareketler (carino, tarih, vade, tur, belgeno, aciklama, borc, alacak, faturano) "
+          "VALUES (?, ?, ?, 'İADE', ?, 'İade faturası', 0, ?, ?)")
+            .args(carino, isoDate(date), isoDate(date), doc, roundMoney(net + vat), faturano)
+            .exec();
+
+        const QDate paid = m_o.today.addDays(-12);
+        const QString receipt = QStringLiteral("TD%1").arg(carino * 100, 7, 10, QLatin1Char('0'));
+        q("INSERT INTO tahsilatlar (carino, belgeno, tarih, tur, tutar, aciklama) VALUES (?, ?, ?, 'HAVALE', 250, ?)")
+            .args(carino, receipt, isoDate(paid), QStringLiteral("Fazla ödeme iadesi"))
+            .exec();
+        const qint64 tahsilatno = m_db.lastInsertId();
+        q("INSERT INTO cari_hareketler (carino, tarih, vade, tur, belgeno, aciklama, borc, alacak, tahsilatno) "
+          "VALUES (?, ?, ?, 'TEDİYE', ?, 'Fazla ödeme iadesi', 250, 0, ?)")
+            .args(carino, isoDate(paid), isoDate(paid), receipt, tahsilatno)
+            .exec();
+    }
+
+    static const char *contactOf(int carino)
+    {
+        for (const AccountSpec &a : kAccounts)
+            if (a.carino == carino)
+                return a.contact;
+        return "";
     }
 
     void content()

@@ -477,6 +477,24 @@ CREATE TABLE balance_changes (
 CREATE INDEX balance_changes_line ON balance_changes (line_no);
 )SQL";
 
+// Version 4: card payments keep what their receipt shows, and the server renders the receipt
+// when it is asked for, so no stored PDF goes stale. Only the card's last four digits are kept.
+// Statement movements may also be returns invoices (İADE) and payments to the dealer (TEDİYE).
+constexpr const char *kVersion4 = R"SQL(
+ALTER TABLE sanalpos_dekontlari RENAME TO sanalpos_dekontlari_v2;
+CREATE TABLE sanalpos_dekontlari (
+    sanalposno   INTEGER PRIMARY KEY,
+    tahsilatno   INTEGER NOT NULL UNIQUE REFERENCES tahsilatlar,
+    kart_sahibi  TEXT NOT NULL DEFAULT '',
+    kart_son4    TEXT NOT NULL DEFAULT '' CHECK (kart_son4 = '' OR kart_son4 GLOB '[0-9][0-9][0-9][0-9]'),
+    onay_kodu    TEXT NOT NULL DEFAULT '',
+    islem_zamani TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO sanalpos_dekontlari (sanalposno, tahsilatno) SELECT sanalposno, tahsilatno FROM sanalpos_dekontlari_v2;
+DROP TABLE sanalpos_dekontlari_v2;
+CREATE INDEX cari_hareketler_tahsilat ON cari_hareketler (tahsilatno);
+)SQL";
+
 // The clear passwords of version 1 become hashes; then the clear column goes.
 void hashClearPasswords(Db &db)
 {
@@ -497,7 +515,7 @@ struct Migration {
     void (*after)(Db &) = nullptr; // what SQL alone cannot do
 };
 
-const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}};
+const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}, {4, kVersion4}};
 
 bool tableExists(Db &db, const char *name)
 {

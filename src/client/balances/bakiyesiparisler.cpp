@@ -4,7 +4,6 @@
 #include "client/balances/fiyatdegistir.h"
 #include "client/basket/baskettotals.h"
 #include "client/basket/totalspanel.h"
-#include "client/excelexport.h"
 #include "client/history/orderinfopanel.h"
 #include "client/history/orderlinesgrid.h"
 #include "client/history/placement.h"
@@ -13,6 +12,7 @@
 #include "data/money.h"
 #include "platform/message.h"
 #include "rpc/servercall.h"
+#include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/moneyedit.h"
 #include "widgets/named.h"
@@ -274,7 +274,7 @@ void Tbakiyesiparisler::F1Click()
         warn(QStringLiteral("Fiyat değiştirilemedi !"));
 }
 
-void Tbakiyesiparisler::Button2Click() { exportGridToExcel(*cxGrid2, this); }
+void Tbakiyesiparisler::Button2Click() { saveGridAsExcel(*cxGrid2, this); }
 
 void SiparisBakiyeleri(const PageContext &ctx)
 {

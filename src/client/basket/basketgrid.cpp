@@ -7,28 +7,12 @@ namespace dovrek {
 
 namespace {
 
-constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-enum class Shown { Yes, Offered, Never }; // visible; hidden but in the chooser; hidden and kept out
-
 GridColumn column(const char *field, const char *caption, Shown shown, int weight, int width = 84)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    if (caption)
-        c.caption = QString::fromUtf8(caption);
-    c.visible = shown == Shown::Yes;
-    c.customizable = shown != Shown::Never;
-    c.weight = weight;
-    c.width = width;
-    return c;
+    return gridColumn(field, caption, shown, weight, width);
 }
 
-GridColumn number(GridColumn c)
-{
-    c.alignment = kRight;
-    return c;
-}
+GridColumn number(GridColumn c) { return rightAligned(std::move(c)); }
 
 } // namespace
 

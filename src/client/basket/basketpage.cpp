@@ -2,7 +2,6 @@
 
 #include "client/basket/basketgrid.h"
 #include "client/basket/baskettotals.h"
-#include "client/excelexport.h"
 #include "client/order/orderpanel.h"
 #include "client/product/productpicture.h"
 #include "client/product/stokayarinti.h"
@@ -10,6 +9,7 @@
 #include "data/money.h"
 #include "platform/message.h"
 #include "rpc/servercall.h"
+#include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/moneyedit.h"
 #include "widgets/named.h"
@@ -278,7 +278,7 @@ void BasketPage::HepsiniSil1Click()
     SepetKapatAc();
 }
 
-void BasketPage::Button2Click() { exportGridToExcel(*m_grid, sheet()->window()); }
+void BasketPage::Button2Click() { saveGridAsExcel(*m_grid, sheet()->window()); }
 
 void BasketPage::StokAc(int Stokno, Dataset &liste, const DialogFill &fill)
 {

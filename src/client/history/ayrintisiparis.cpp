@@ -2,10 +2,10 @@
 
 #include "client/basket/baskettotals.h"
 #include "client/basket/totalspanel.h"
-#include "client/excelexport.h"
 #include "client/history/orderinfopanel.h"
 #include "client/history/orderlinesgrid.h"
 #include "client/history/placement.h"
+#include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
 
 #include <QPushButton>
@@ -57,6 +57,6 @@ void Tayrinti_siparis::SepetGridDuzenle()
     cxGrid2->endUpdate();
 }
 
-void Tayrinti_siparis::Button2Click() { exportGridToExcel(*cxGrid2, this); }
+void Tayrinti_siparis::Button2Click() { saveGridAsExcel(*cxGrid2, this); }
 
 } // namespace dovrek

@@ -10,13 +10,13 @@ namespace {
 
 // Per window: shown at start, hidden but offered by the chooser, hidden and kept out, or no
 // column at all.
-enum Shown : char { Y = 'Y', O = 'O', N = 'N', X = 'X' };
+enum Presence : char { Y = 'Y', O = 'O', N = 'N', X = 'X' };
 
 struct Row {
     OrderLineRecord::Field field;
     const char *caption; // nullptr: the header shows the field name
     int weight;
-    Shown detail, movements, balances;
+    Presence detail, movements, balances;
 };
 
 using enum OrderLineRecord::Field;
@@ -84,7 +84,7 @@ constexpr Row kColumns[] = {
     {URETICIKODU, nullptr, 1, N, N, N},
 };
 
-Shown shownIn(const Row &r, OrderLinesGrid which)
+Presence shownIn(const Row &r, OrderLinesGrid which)
 {
     switch (which) {
     case OrderLinesGrid::Detail:
@@ -114,7 +114,7 @@ GridView *makeOrderLinesGrid(OrderLinesGrid which, Dataset *lines, QWidget *pare
 
     std::vector<GridColumn> columns;
     for (const Row &r : kColumns) {
-        const Shown shown = shownIn(r, which);
+        const Presence shown = shownIn(r, which);
         if (shown == X)
             continue;
         GridColumn c;

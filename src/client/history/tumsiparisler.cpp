@@ -1,11 +1,11 @@
 #include "client/history/tumsiparisler.h"
 
-#include "client/excelexport.h"
 #include "client/history/orderlinesgrid.h"
 #include "client/history/placement.h"
 #include "client/page.h"
 #include "data/money.h"
 #include "rpc/servercall.h"
+#include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/named.h"
 
@@ -68,7 +68,7 @@ bool Ttumsiparisler::Getir()
 
 void Ttumsiparisler::Goster() { placeOnScreen(this, 50); }
 
-void Ttumsiparisler::Button2Click() { exportGridToExcel(*cxGrid1, this); }
+void Ttumsiparisler::Button2Click() { saveGridAsExcel(*cxGrid1, this); }
 
 void TumSiparisVer(const PageContext &ctx, int Stokno)
 {

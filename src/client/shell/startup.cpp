@@ -36,6 +36,8 @@ void prepareApplication()
 
 int runClient(int argc, char **argv)
 {
+    // The embedded browser shares its graphics context with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     GuardedApplication app(argc, argv);
     // The installed desktop entry and icon: docks and task bars match the windows to them.
     QGuiApplication::setDesktopFileName(QStringLiteral("dovrek-b2b"));

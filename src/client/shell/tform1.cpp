@@ -1,5 +1,7 @@
 #include "client/shell/tform1.h"
 
+#include "client/account/sanalpospage.h"
+#include "client/account/statementpage.h"
 #include "client/balances/balancespage.h"
 #include "client/basket/basketpage.h"
 #include "client/content/action.h"
@@ -261,6 +263,9 @@ void TForm1::buildPages()
         if (araedit->isEnabled())
             focusSearch();
     });
+
+    add(new StatementPage(pageContext(sheet("sccariekstre"))));
+    add(new SanalPosPage(pageContext(sheet("ss")), m_config.webAddress()));
 
     m_stock = new StockPage(pageContext(sheet("sstoklistesi")), SearchBar{araedit, SpeedButton2, SpeedButton1});
     add(m_stock);

@@ -54,4 +54,23 @@ QFont GridStyle::defaultCellFont()
     return f;
 }
 
+GridColumn gridColumn(const char *field, const char *caption, Shown shown, int weight, int width)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    if (caption)
+        c.caption = QString::fromUtf8(caption);
+    c.visible = shown == Shown::Yes;
+    c.customizable = shown != Shown::Never;
+    c.weight = weight;
+    c.width = width;
+    return c;
+}
+
+GridColumn rightAligned(GridColumn c)
+{
+    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
 } // namespace dovrek

@@ -120,4 +120,14 @@ struct GridColumn {
     QString shownCaption() const { return caption.isEmpty() ? field : caption; }
 };
 
+// How a declared column starts: visible; hidden but offered in the column chooser; hidden and
+// kept out of it.
+enum class Shown { Yes, Offered, Never };
+
+// A column as most lists declare it: a field, its caption (nullptr: the field name shows), how it
+// starts, its weight and design width.
+GridColumn gridColumn(const char *field, const char *caption, Shown shown, int weight = 1, int width = 84);
+// The same column right-aligned, as numbers are.
+GridColumn rightAligned(GridColumn c);
+
 } // namespace dovrek

@@ -1,4 +1,4 @@
-#include "client/excelexport.h"
+#include "widgets/grid/gridsaveas.h"
 
 #include "platform/message.h"
 #include "widgets/grid/gridview.h"
@@ -8,9 +8,9 @@
 
 namespace dovrek {
 
-void exportGridToExcel(const GridView &grid, QWidget *window)
+void saveGridAsExcel(const GridView &grid, QWidget *parent)
 {
-    std::optional<QString> dosya = SaveDialogExecute(window, QStringLiteral("Excel (*.xls*)"));
+    std::optional<QString> dosya = SaveDialogExecute(parent, QStringLiteral("Excel (*.xls*)"));
     if (!dosya)
         return;
     const QFileInfo info(*dosya);
