@@ -418,6 +418,24 @@ private slots:
         QCOMPARE(column(grid(), "KOD"), kods);
     }
 
+    // A text column's order is worked out once per content; a changed text or a reload counts.
+    void textSortFollowsChangesAndReloads()
+    {
+        const int adi = grid().columnIndex(QStringLiteral("ADI"));
+        grid().proxy()->sort(adi, Qt::AscendingOrder);
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "Ç400", "B200", "C300", "D500", "İ600"}));
+        QVERIFY(m_ds.setValueAt(0, 1, QStringLiteral("ZIMBA"))); // A100 now sorts last
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"Ç400", "B200", "C300", "D500", "İ600", "A100"}));
+        grid().proxy()->sort(adi, Qt::DescendingOrder);
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "İ600", "D500", "C300", "B200", "Ç400"}));
+        TableData reloaded = parts();
+        reloaded.columns[1] = Column(reloaded.columns[1].def());
+        for (const char *text : {"F", "E", "D", "C", "B", "A"})
+            reloaded.columns[1].appendString(QString::fromLatin1(text));
+        m_ds.load(reloaded);
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "B200", "C300", "Ç400", "D500", "İ600"}));
+    }
+
     void headerClickDoesNotSortWhenSortingIsOff()
     {
         m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView, .sorting = false},

@@ -4,6 +4,7 @@
 #include "widgets/grid/gridtext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 namespace dovrek {
@@ -23,6 +24,7 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *model)
     QAbstractProxyModel::setSourceModel(grid);
     m_grid = grid;
     m_filters.clear();
+    m_textRanks.clear();
     m_sortColumn = -1;
     if (m_grid) {
         connect(m_grid, &QAbstractItemModel::modelAboutToBeReset, this, &GridProxyModel::sourceAboutToBeReset);
@@ -188,8 +190,9 @@ void sortByRank(std::vector<int> &rows, bool descending, const std::vector<int> 
     rows = std::move(out);
 }
 
-// Rows go back to the dataset's order first, so ties keep it.
-void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int> &rows)
+// Rows go back to the dataset's order first, so ties keep it. ranks, when given, are the column's
+// text ranks over all rows, from an earlier sort.
+void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int> &rows, const std::vector<int> *ranks = nullptr)
 {
     if (grid) {
         // rows is a subset of the dataset's rows: put back in order in linear time.
@@ -207,6 +210,10 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
     if (!col) {
         if (!grid->column(column).text)
             return;
+        if (ranks) {
+            sortByRank(rows, desc, *ranks, {});
+            return;
+        }
         std::vector<QString> texts(size_t(grid->rowCount()));
         for (int r : rows)
             texts[size_t(r)] = grid->displayText(r, column);
@@ -218,7 +225,7 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
         [&](const auto &v) {
             using T = typename std::decay_t<decltype(v)>::value_type;
             if constexpr (std::is_same_v<T, QString>)
-                sortByRank(rows, desc, turkishRanks(v, rows), nulls);
+                sortByRank(rows, desc, ranks ? *ranks : turkishRanks(v, rows), nulls);
             else
                 sortColumn(rows, desc, nulls, [&v](int a, int b) { return v[size_t(a)] < v[size_t(b)]; });
         },
@@ -227,9 +234,41 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
 
 } // namespace
 
+bool GridProxyModel::sortsByText(int column) const
+{
+    if (!m_grid || column < 0 || column >= m_grid->columnCount())
+        return false;
+    if (const Column *c = m_grid->sourceColumn(column))
+        return c->type() == FieldType::String;
+    return bool(m_grid->column(column).text);
+}
+
+const std::vector<int> &GridProxyModel::textRanks(int column) const
+{
+    auto found = m_textRanks.find(column);
+    if (found != m_textRanks.end())
+        return found->second;
+    std::vector<int> all(size_t(m_grid->rowCount()));
+    for (size_t r = 0; r < all.size(); ++r)
+        all[r] = int(r);
+    std::vector<int> ranks;
+    if (const Column *c = m_grid->sourceColumn(column)) {
+        ranks = turkishRanks(std::get<std::vector<QString>>(c->storage()), all);
+    } else {
+        std::vector<QString> texts(all.size());
+        for (int r : all)
+            texts[size_t(r)] = m_grid->displayText(r, column);
+        ranks = turkishRanks(texts, all);
+    }
+    return m_textRanks.emplace(column, std::move(ranks)).first->second;
+}
+
 void GridProxyModel::sortRows(std::vector<int> &rows) const
 {
-    sortByColumn(m_grid, m_sortColumn, m_sortOrder == Qt::DescendingOrder, rows);
+    // A text column's order is worked out once per content: turning the order round, sorting it
+    // again after a filter or coming back to it costs a counting sort.
+    const std::vector<int> *ranks = sortsByText(m_sortColumn) ? &textRanks(m_sortColumn) : nullptr;
+    sortByColumn(m_grid, m_sortColumn, m_sortOrder == Qt::DescendingOrder, rows, ranks);
 }
 
 void GridProxyModel::sort(int column, Qt::SortOrder order)
@@ -335,6 +374,7 @@ std::vector<GridProxyModel::FilterValue> GridProxyModel::distinctValues(int colu
 void GridProxyModel::sourceAboutToBeReset()
 {
     beginResetModel();
+    m_textRanks.clear();
 }
 
 void GridProxyModel::sourceReset()
@@ -350,6 +390,8 @@ void GridProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelI
         return;
     const int firstCol = topLeft.column();
     const int lastCol = bottomRight.column();
+    for (auto it = m_textRanks.begin(); it != m_textRanks.end();)
+        it = it->first >= firstCol && it->first <= lastCol ? m_textRanks.erase(it) : std::next(it);
     bool affectsFilter = false;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
         affectsFilter |= it.key() >= firstCol && it.key() <= lastCol;

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 namespace dovrek {
@@ -67,6 +68,8 @@ private:
     bool accepts(int sourceRow) const;
     void rebuild();
     void sortRows(std::vector<int> &rows) const;
+    bool sortsByText(int column) const;
+    const std::vector<int> &textRanks(int column) const; // over all rows, worked out once
     void rebuildInverse();
     void resortKeepingPersistent();
 
@@ -74,6 +77,7 @@ private:
     std::vector<int> m_rows;     // proxy row -> source row
     std::vector<int> m_inverse;  // source row -> proxy row or -1
     QHash<int, QSet<QString>> m_filters;
+    mutable std::unordered_map<int, std::vector<int>> m_textRanks; // by column, until the data change
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
