@@ -436,6 +436,21 @@ private slots:
         QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "B200", "C300", "Ç400", "D500", "İ600"}));
     }
 
+    // Filters check a mark per value; a changed value leaves or joins, a value new to the column too.
+    void filterFollowsChangedValues()
+    {
+        grid().proxy()->setColumnFilter(2, {QStringLiteral("BOSCH"), QStringLiteral("FEBI")});
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "C300"}));
+        QVERIFY(m_ds.setValueAt(0, 2, QStringLiteral("MANN")));
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"C300"}));
+        QVERIFY(m_ds.setValueAt(5, 2, QStringLiteral("FEBI")));
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"C300", "İ600"}));
+        QStringList listed;
+        for (const auto &v : grid().proxy()->distinctValues(2))
+            listed << v.text;
+        QCOMPARE(listed, (QStringList{"", "BOSCH", "FEBI", "MANN", "VALEO"}));
+    }
+
     void headerClickDoesNotSortWhenSortingIsOff()
     {
         m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView, .sorting = false},

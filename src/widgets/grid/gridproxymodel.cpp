@@ -4,6 +4,7 @@
 #include "widgets/grid/gridtext.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <type_traits>
 
@@ -25,6 +26,7 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *model)
     m_grid = grid;
     m_filters.clear();
     m_textRanks.clear();
+    m_valueIndexes.clear();
     m_sortColumn = -1;
     if (m_grid) {
         connect(m_grid, &QAbstractItemModel::modelAboutToBeReset, this, &GridProxyModel::sourceAboutToBeReset);
@@ -105,10 +107,87 @@ QString GridProxyModel::filterKey(int sourceRow, int column) const
 
 bool GridProxyModel::accepts(int sourceRow) const
 {
-    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
-        if (!it.value().contains(filterKey(sourceRow, it.key())))
+    for (const auto &[column, allowed] : m_allowed)
+        if (!allowed[size_t(valueIndex(column).idOfRow[size_t(sourceRow)])])
             return false;
     return true;
+}
+
+const GridProxyModel::ValueIndex &GridProxyModel::valueIndex(int column) const
+{
+    auto found = m_valueIndexes.find(column);
+    if (found != m_valueIndexes.end())
+        return found->second;
+    ValueIndex index;
+    const int n = m_grid->rowCount();
+    index.idOfRow.resize(size_t(n));
+    const auto newId = [&](int row) {
+        index.firstRowOfId.push_back(row);
+        return int(index.firstRowOfId.size()) - 1;
+    };
+    const Column *c = m_grid->sourceColumn(column);
+    const FieldType type = c ? c->type() : FieldType::String;
+    if (c && (type == FieldType::Int32 || type == FieldType::Int64 || type == FieldType::Boolean || type == FieldType::Date)) {
+        // One text per number for these: numbered by value, without writing the texts.
+        std::unordered_map<int64_t, int> ids;
+        int nullId = -1;
+        for (int r = 0; r < n; ++r) {
+            if (c->isNull(r)) {
+                index.idOfRow[size_t(r)] = nullId < 0 ? (nullId = newId(r)) : nullId;
+                continue;
+            }
+            const auto [it, added] = ids.try_emplace(c->intAt(r), 0);
+            if (added)
+                it->second = newId(r);
+            index.idOfRow[size_t(r)] = it->second;
+        }
+    } else {
+        // Texts read in place; equal texts of a loaded column often share their storage, which
+        // answers before any hashing.
+        const std::vector<QString> *texts = c && type == FieldType::String ? &std::get<std::vector<QString>>(c->storage()) : nullptr;
+        QHash<QString, int> ids;
+        struct Seen {
+            const QChar *data = nullptr;
+            qsizetype size = 0;
+            int id = 0;
+        };
+        std::array<Seen, 64> seen{};
+        for (int r = 0; r < n; ++r) {
+            const QString key = texts ? (*texts)[size_t(r)] : filterKey(r, column);
+            Seen &s = seen[(quintptr(key.constData()) >> 4) % seen.size()];
+            if (texts && s.data == key.constData() && s.size == key.size() && !key.isEmpty()) {
+                index.idOfRow[size_t(r)] = s.id;
+                continue;
+            }
+            auto it = ids.constFind(key);
+            if (it == ids.constEnd())
+                it = ids.insert(key, newId(r));
+            index.idOfRow[size_t(r)] = it.value();
+            s = {key.constData(), key.size(), it.value()};
+        }
+    }
+    return m_valueIndexes.emplace(column, std::move(index)).first->second;
+}
+
+void GridProxyModel::forgetColumns(int first, int last)
+{
+    for (auto it = m_textRanks.begin(); it != m_textRanks.end();)
+        it = it->first >= first && it->first <= last ? m_textRanks.erase(it) : std::next(it);
+    for (auto it = m_valueIndexes.begin(); it != m_valueIndexes.end();)
+        it = it->first >= first && it->first <= last ? m_valueIndexes.erase(it) : std::next(it);
+}
+
+// The filters as a mark per value of their column, so a row is checked without its text.
+void GridProxyModel::updateAllowed()
+{
+    m_allowed.clear();
+    for (auto it = m_filters.cbegin(); it != m_filters.cend() && m_grid; ++it) {
+        const ValueIndex &index = valueIndex(it.key());
+        std::vector<uint8_t> allowed(index.firstRowOfId.size(), 0);
+        for (size_t id = 0; id < allowed.size(); ++id)
+            allowed[id] = it.value().contains(filterKey(index.firstRowOfId[id], it.key())) ? 1 : 0;
+        m_allowed.emplace(it.key(), std::move(allowed));
+    }
 }
 
 void GridProxyModel::rebuild()
@@ -116,6 +195,7 @@ void GridProxyModel::rebuild()
     m_rows.clear();
     const int n = m_grid ? m_grid->rowCount() : 0;
     m_rows.reserve(size_t(n));
+    updateAllowed();
     if (m_filters.isEmpty()) {
         for (int r = 0; r < n; ++r)
             m_rows.push_back(r);
@@ -351,16 +431,7 @@ std::vector<GridProxyModel::FilterValue> GridProxyModel::distinctValues(int colu
     std::vector<FilterValue> out;
     if (!m_grid || column < 0 || column >= m_grid->columnCount())
         return out;
-    QHash<QString, int> firstRow;
-    std::vector<int> rows;
-    const int n = m_grid->rowCount();
-    for (int r = 0; r < n; ++r) {
-        const QString key = filterKey(r, column);
-        if (!firstRow.contains(key)) {
-            firstRow.insert(key, r);
-            rows.push_back(r);
-        }
-    }
+    std::vector<int> rows = valueIndex(column).firstRowOfId;
     // Listed in the column's own order: numbers by value, texts alphabetically.
     sortByColumn(m_grid, column, false, rows);
     if (rows.size() > size_t(limit))
@@ -375,6 +446,7 @@ void GridProxyModel::sourceAboutToBeReset()
 {
     beginResetModel();
     m_textRanks.clear();
+    m_valueIndexes.clear();
 }
 
 void GridProxyModel::sourceReset()
@@ -390,14 +462,14 @@ void GridProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelI
         return;
     const int firstCol = topLeft.column();
     const int lastCol = bottomRight.column();
-    for (auto it = m_textRanks.begin(); it != m_textRanks.end();)
-        it = it->first >= firstCol && it->first <= lastCol ? m_textRanks.erase(it) : std::next(it);
+    forgetColumns(firstCol, lastCol);
     bool affectsFilter = false;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
         affectsFilter |= it.key() >= firstCol && it.key() <= lastCol;
     const bool affectsSort = m_sortColumn >= firstCol && m_sortColumn <= lastCol;
 
     if (affectsFilter) {
+        updateAllowed(); // the changed values may have new numbers
         bool membershipChanged = false;
         for (int r = topLeft.row(); r <= bottomRight.row() && !membershipChanged; ++r)
             membershipChanged = accepts(r) != (proxyRow(r) >= 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace dovrek {
@@ -175,7 +176,8 @@ std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vect
     const DenseTable &d = dense();
     // The keys of all texts, one after the other, each ended by 0. Kept between sorts on the UI
     // thread: fresh pages for a 100,000-row key buffer cost as much as the sort.
-    thread_local std::vector<uint16_t> keys;
+    thread_local std::vector<uint16_t> buffer;
+    std::vector<uint16_t> &keys = buffer; // this thread's, also where the helper thread writes
     std::vector<KeySorter::Item> items(rows.size());
     size_t total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -183,23 +185,53 @@ std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vect
         total += size_t(texts[size_t(rows[i])].size()) + 1;
     }
     keys.resize(total);
-    uint16_t *out = keys.data();
-    // Each text lives in an allocation of its own: fetching the ones a few rows ahead hides the
-    // wait for memory, which was most of the time spent here.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + kAhead < rows.size())
-            __builtin_prefetch(texts[size_t(rows[i + kAhead])].constData());
-        for (QChar ch : texts[size_t(rows[i])])
-            *out++ = d[ch.unicode()];
-        *out++ = 0;
-    }
     const KeySorter sorter{keys.data()};
-    sorter.sort(items.data(), int(items.size()), 0);
+    // Keys and sort of items [from, to).
+    const auto sortPart = [&](size_t from, size_t to) {
+        uint16_t *out = keys.data() + (from < to ? items[from].key : 0);
+        // Each text lives in an allocation of its own: fetching the ones a few rows ahead hides
+        // the wait for memory, which was most of the time spent here.
+        constexpr size_t kAhead = 8;
+        for (size_t i = from; i < to; ++i) {
+            if (i + kAhead < to)
+                __builtin_prefetch(texts[size_t(rows[i + kAhead])].constData());
+            for (QChar ch : texts[size_t(rows[i])])
+                *out++ = d[ch.unicode()];
+            *out++ = 0;
+        }
+        sorter.sort(items.data() + from, int(to - from), 0);
+    };
+    // How many characters two keys share.
+    const auto common = [&](const KeySorter::Item &x, const KeySorter::Item &y) {
+        const uint16_t *a = keys.data() + x.key, *b = keys.data() + y.key;
+        size_t n = 0;
+        while (a[n] != 0 && a[n] == b[n])
+            ++n;
+        return n;
+    };
+    // A long list is sorted in two halves at once, the first on a thread of its own, then merged:
+    // the user waits for half of it (and the merge) on a machine with a second core.
+    constexpr size_t kTwoHalvesFrom = 20000;
+    size_t shared = 0; // what every key shares: comparisons start after it
+    if (items.size() >= kTwoHalvesFrom) {
+        const size_t half = items.size() / 2;
+        auto first = std::async(std::launch::async, sortPart, size_t(0), half);
+        sortPart(half, items.size());
+        first.get();
+        // the first and the last of a sorted part share with all between them
+        shared = std::min({common(items.front(), items[half - 1]), common(items[half], items.back()),
+            common(items.front(), items[half])});
+        std::inplace_merge(items.begin(), items.begin() + ptrdiff_t(half), items.end(),
+            [&](const KeySorter::Item &a, const KeySorter::Item &b) { return sorter.lessFrom(a, b, shared); });
+    } else {
+        sortPart(0, items.size());
+        if (!items.empty())
+            shared = common(items.front(), items.back());
+    }
 
     // Neighbours in order differ or are equal; equal keys have equal lengths and characters.
     const auto sameKey = [&](const KeySorter::Item &a, const KeySorter::Item &b) {
-        for (size_t j = 0;; ++j) {
+        for (size_t j = shared;; ++j) {
             const uint16_t x = keys[a.key + j];
             if (x != keys[b.key + j])
                 return false;
@@ -215,6 +247,15 @@ std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vect
         rank[size_t(rows[size_t(items[i].index)])] = r;
     }
     return rank;
+}
+
+std::u16string turkishSortKey(QStringView text)
+{
+    const DenseTable &d = dense();
+    std::u16string key(size_t(text.size()), u'\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        key[size_t(i)] = char16_t(d[text[i].unicode()]);
+    return key;
 }
 
 bool startsWithTurkish(QStringView text, QStringView prefix)
