@@ -283,13 +283,19 @@ void BM_BestFit(benchmark::State &state)
         f.grid->attach();
     }
     Stall stall;
+    bench::Samples fit;
     for (auto _ : state) {
         stall.measure([&] {
-            f.grid->bestFit();
+            fit.measure([&] { f.grid->bestFit(); });
             f.paint();
         });
+        state.PauseTiming();
+        f.grid->applyWeightedWidths(); // each run starts from the widths the grid had
+        f.paint();
+        state.ResumeTiming();
     }
     state.counters["sampled_rows"] = GridView::kBestFitSampleRows;
+    state.counters["fit_cpu_ms"] = bench::median(fit.cpu) / 1e6; // the measuring alone, without the paint
     stall.report(state);
     f.grid->applyWeightedWidths();
 }

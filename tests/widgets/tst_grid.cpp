@@ -480,6 +480,25 @@ private slots:
         QCOMPARE(grid().columnWidth(2), hiddenBefore); // hidden columns keep theirs
     }
 
+    // Only the widest few sampled lines are laid out; the widest one is found wherever it is.
+    void bestFitFindsTheWidestAmongManyRows()
+    {
+        TableData t;
+        t.columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
+        const QString longest = QStringLiteral("ÇOK UZUN BİR AÇIKLAMA: WAVE TOYOTA LT");
+        for (int r = 0; r < 900; ++r)
+            t.columns[0].appendString(r == 700 ? longest : QStringLiteral("KISA %1").arg(r % 37));
+        t.rowCount = 900;
+        m_ds.load(t);
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView, .filterButtons = false},
+            std::vector<GridColumn>{{.field = "ADI", .caption = "A"}});
+        m_grid->setDataset(&m_ds);
+        grid().bestFit();
+        const int exact = QFontMetrics(GridStyle().cellFont).horizontalAdvance(longest);
+        QVERIFY2(grid().columnWidth(0) >= exact + 12, qPrintable(QString::number(grid().columnWidth(0))));
+        QVERIFY(grid().columnWidth(0) <= exact + 16);
+    }
+
     void sortMatchesTurkishOrder_data()
     {
         QTest::addColumn<QString>("alphabet");
