@@ -80,6 +80,36 @@ void writeCell(JsonWriter &w, const Column &c, int row)
     }
 }
 
+// One column's cells. Texts, integers and doubles, nearly all of a table, are written from their
+// vector in a loop of their own; the rest cell by cell.
+void writeCells(JsonWriter &w, const Column &c, int rowCount)
+{
+    const std::vector<uint8_t> &nulls = c.nulls();
+    const auto each = [&](const auto &values, auto write) {
+        for (int r = 0; r < rowCount; ++r) {
+            if (r)
+                w.raw(',');
+            if (!nulls.empty() && nulls[size_t(r)])
+                w.null();
+            else
+                write(values[size_t(r)]);
+        }
+    };
+    const Column::Storage &storage = c.storage();
+    if (c.type() == FieldType::String)
+        each(std::get<std::vector<QString>>(storage), [&](const QString &v) { w.string(v); });
+    else if (c.type() == FieldType::Int32)
+        each(std::get<std::vector<int32_t>>(storage), [&](int32_t v) { w.number(qint64(v)); });
+    else if (c.type() == FieldType::Double)
+        each(std::get<std::vector<double>>(storage), [&](double v) { w.number(v); });
+    else
+        for (int r = 0; r < rowCount; ++r) {
+            if (r)
+                w.raw(',');
+            writeCell(w, c, r);
+        }
+}
+
 void writeTableMembers(JsonWriter &w, const TableData &table)
 {
     w.raw(",\"columns\":[");
@@ -108,12 +138,7 @@ void writeTableMembers(JsonWriter &w, const TableData &table)
         if (i)
             w.raw(',');
         w.raw('[');
-        const Column &c = table.columns[i];
-        for (int r = 0; r < table.rowCount; ++r) {
-            if (r)
-                w.raw(',');
-            writeCell(w, c, r);
-        }
+        writeCells(w, table.columns[i], table.rowCount);
         w.raw(']');
     }
     w.raw(']');
