@@ -12,6 +12,8 @@
 #include "client/signin/girisform.h"
 #include "widgets/testing/modalanswerer.h"
 
+#include "democlient.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -128,19 +130,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // A home of its own with remembered demo credentials, so the sign-in only needs "Giriş".
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath("data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath("config"));
-    env.insert(QStringLiteral("DOVREK_SERVER_HOST"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("DOVREK_SERVER_PORT"), QString::number(port));
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QDir().mkpath(dir.filePath("data/dovrek"));
-    QFile ini(dir.filePath("data/dovrek/ayar.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[kullanici]\nisim=BAYI\nsifre=BAYI123\nhatırla=1\n");
-    ini.close();
+    const QProcessEnvironment env = bench::demoClientEnvironment(dir, port);
 
     std::vector<double> shown, loaded;
     for (int i = 0; i <= runs; ++i) {
