@@ -3,11 +3,13 @@
 // each). With --screenshot, pictures of the basket tab and of the order confirmation instead.
 //
 //   build/bench/bench_basket [runs]          (offscreen unless a display is set)
-//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png
+//   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png [LONGNOTE.png]
 
 #include "clientsession.h"
 
 #include "appserver/storage/db.h"
+#include "client/basket/basketpage.h"
+#include "client/order/orderpanel.h"
 #include "client/order/tonaysip.h"
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
@@ -15,6 +17,7 @@
 #include "platform/async.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/radiogroup.h"
+#include "widgets/testing/find.h"
 #include "widgets/testing/modalanswerer.h"
 
 #include <QApplication>
@@ -35,6 +38,7 @@
 #include <vector>
 
 using namespace dovrek;
+using dovrek::testing::child;
 
 namespace {
 
@@ -56,6 +60,12 @@ bool waitFor(const std::function<bool()> &done, int ms = 30000)
     return done();
 }
 
+void showBasket(TForm1 &form)
+{
+    auto *tabs = child<QTabWidget>(&form, "sPageControl1");
+    tabs->setCurrentWidget(child<QWidget>(&form, "ssepet"));
+}
+
 bool signIn(TForm1 &form)
 {
     bool loaded = false;
@@ -63,30 +73,46 @@ bool signIn(TForm1 &form)
     return test::signIn(form, QStringLiteral("BAYI"), QStringLiteral("BAYI123")) && waitFor([&loaded] { return loaded; });
 }
 
-int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmShot)
+// "Gönder" with the confirmation pictured into `file` and refused.
+bool confirmationShot(TForm1 &form, const QString &file)
 {
-    form.show();
-    form.setGeometry(form.screen()->availableGeometry()); // no window manager to maximise it
-    form.sPageControl1->setCurrentWidget(form.ssepet);
-    JobGuard::waitForIdle(30000); // the overdue warning
-    std::printf("overdue warning: %s\n", qPrintable(form.lbluyarbakiye->text()));
-    form.boxkargo->button(0)->click();
-    form.kargocombo->setCurrentIndex(1);
-    form.kargocomboChange();
-    form.aciklamagir->setPlainText(QStringLiteral("Öğleden sonra teslim edilirse sevinirim.\nTeşekkürler"));
-    waitFor([] { return false; }, 500);
-    form.grab().save(basketShot);
     bool saved = false;
     testing::whenModalShown([&](QWidget *modal) {
         if (auto *d = qobject_cast<TONAYSIP *>(modal)) {
             QTimer::singleShot(300, d, [&, d] {
-                saved = d->grab().save(confirmShot);
+                saved = d->grab().save(file);
                 d->Button2->click();
             });
         }
     });
-    form.Button1->click();
-    std::printf("saved %s and %s\n", qPrintable(basketShot), qPrintable(confirmShot));
+    child<QPushButton>(&form, "Button1")->click();
+    return saved;
+}
+
+int screenshots(TForm1 &form, const QString &basketShot, const QString &confirmShot, const QString &longNoteShot)
+{
+    form.show();
+    form.setGeometry(form.screen()->availableGeometry()); // no window manager to maximise it
+    showBasket(form);
+    JobGuard::waitForIdle(30000); // the overdue warning
+    std::printf("overdue warning: %s\n", qPrintable(child<QLabel>(&form, "lbluyarbakiye")->text()));
+    child<TRadioGroup>(&form, "boxkargo")->button(0)->click();
+    child<QComboBox>(&form, "kargocombo")->setCurrentIndex(1);
+    child<OrderPanel>(&form, "orderPanel")->kargocomboChange();
+    child<QPlainTextEdit>(&form, "aciklamagir")->setPlainText(QStringLiteral("Öğleden sonra teslim edilirse sevinirim.\nTeşekkürler"));
+    waitFor([] { return false; }, 500);
+    form.grab().save(basketShot);
+    bool saved = confirmationShot(form, confirmShot);
+    if (!longNoteShot.isEmpty()) {
+        // A note of many words and lines: it wraps, and scrolls inside the window.
+        QString note;
+        for (int i = 0; i < 40; ++i)
+            note += QStringLiteral("Lütfen paketleri ayrı ayrı etiketleyiniz, fatura ile irsaliye aynı koliye konsun. ");
+        note += QStringLiteral("\nTeşekkürler");
+        child<QPlainTextEdit>(&form, "aciklamagir")->setPlainText(note);
+        saved = confirmationShot(form, longNoteShot) && saved;
+    }
+    std::printf("saved %s, %s %s\n", qPrintable(basketShot), qPrintable(confirmShot), qPrintable(longNoteShot));
     return saved ? 0 : 1;
 }
 
@@ -123,7 +149,8 @@ int main(int argc, char **argv)
                  "VALUES (?, ?, ?, 'FATURA', 'F-2026-0917', 'Satış faturası', 750000)")
             .args(form.sbilgi.CARINO(), today.addDays(-230).toString(Qt::ISODate), today.addDays(-200).toString(Qt::ISODate))
             .exec();
-        return screenshots(form, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return screenshots(form, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
 
     // 500 lines for the signed-in account, half of them ticked.
@@ -138,25 +165,29 @@ int main(int argc, char **argv)
     }
     form.resize(1366, 768);
     form.show();
-    form.sPageControl1->setCurrentWidget(form.ssepet);
+    showBasket(form);
     JobGuard::waitForIdle(30000);
-    if (form.sepet.recordCount() != 500) {
-        std::fprintf(stderr, "basket holds %d lines, not 500\n", form.sepet.recordCount());
+    BasketPage *basket = child<BasketPage>(&form, "basketPage");
+    if (basket->sepet.recordCount() != 500) {
+        std::fprintf(stderr, "basket holds %d lines, not 500\n", basket->sepet.recordCount());
         return 1;
     }
+    GridView *grid = child<GridView>(&form, "cxGrid2");
+    QPushButton *selectAllButton = child<QPushButton>(&form, "Button4");
+    QPushButton *selectNoneButton = child<QPushButton>(&form, "Button5");
 
     std::vector<double> load, selectAll, selectNone;
     for (int i = 0; i <= runs; ++i) {
         QElapsedTimer t;
         t.start();
-        form.SepetKapatAc();
-        form.cxGrid2->repaint();
+        basket->SepetKapatAc();
+        grid->repaint();
         const double l = msSince(t);
         t.restart();
-        form.Button4->click();
+        selectAllButton->click();
         const double a = msSince(t);
         t.restart();
-        form.Button5->click();
+        selectNoneButton->click();
         const double n = msSince(t);
         if (i == 0)
             continue; // warms the server's statement cache

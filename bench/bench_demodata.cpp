@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             Db db(dir.filePath(QStringLiteral("copy.db")));
             ensureSchema(db);
             db.execScript(("ATTACH DATABASE '" + path.toStdString() + "' AS demo;").c_str());
-            db.execScript("PRAGMA foreign_keys=OFF; BEGIN;"
+            db.execScript("PRAGMA foreign_keys=OFF; PRAGMA cache_size=-262144; BEGIN;" // the generator's cache
                           "DROP TRIGGER stoklar_ara_ekle;"
                           "INSERT INTO main.stoklar SELECT * FROM demo.stoklar;"
                           "INSERT INTO main.stok_ara (rowid, metin) SELECT rowid, metin FROM demo.stok_ara;"

@@ -105,7 +105,7 @@ void BM_StockSearch(benchmark::State &state)
     record.setCARINO(1001);
     record.setMusteriTipi(3);
     Db db(databasePath());
-    std::vector<double> ms, limitMs;
+    std::vector<double> ms, limitMs, matchMs;
     size_t rows = 0, bytes = 0, i = 0;
     for (auto _ : state) {
         const QString &text = texts[i++ % texts.size()];
@@ -120,12 +120,16 @@ void BM_StockSearch(benchmark::State &state)
             bytes += size_t(body.size());
         }) / 1e6);
         limitMs.push_back(bench::nanoseconds([&] { benchmark::DoNotOptimize(bareIndexQuery(db, text)); }) / 1e6);
+        // the search's own matching (exact main code, active parts only, short words), ids only
+        matchMs.push_back(bench::nanoseconds([&] { benchmark::DoNotOptimize(findParts(db, text)); }) / 1e6);
     }
     state.counters["p50_ms"] = bench::median(ms);
     state.counters["p95_ms"] = bench::percentile(ms, 0.95);
     state.counters["limit_p50_ms"] = bench::median(limitMs);
     state.counters["limit_p95_ms"] = bench::percentile(limitMs, 0.95);
     state.counters["ratio"] = bench::median(limitMs) > 0 ? bench::median(ms) / bench::median(limitMs) : 0;
+    state.counters["match_p50_ms"] = bench::median(matchMs);
+    state.counters["ratio_to_match"] = bench::median(matchMs) > 0 ? bench::median(ms) / bench::median(matchMs) : 0;
     state.counters["rows"] = double(rows) / double(ms.size());
     state.counters["kB"] = double(bytes) / double(ms.size()) / 1024.0;
 }

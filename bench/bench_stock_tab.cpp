@@ -15,11 +15,13 @@
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
-#include "client/stock/stoksekmesi.h"
+#include "client/basket/basketpage.h"
+#include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "platform/identity.h"
 #include "platform/message.h"
 #include "widgets/grid/gridview.h"
+#include "widgets/testing/find.h"
 #include "widgets/testing/modalanswerer.h"
 
 #include <QAbstractItemView>
@@ -43,6 +45,7 @@
 #include <vector>
 
 using namespace dovrek;
+using dovrek::testing::child;
 
 namespace {
 
@@ -75,22 +78,25 @@ Run searchOnce(TForm1 &w, const QString &text)
         lastBeat = now;
     });
     QEventLoop loop;
-    QObject::connect(w.stokSekmesi, &StokSekmesi::aramaBitti, &loop, &QEventLoop::quit);
-    w.araedit->setText(text);
+    StockPage *page = child<StockPage>(&w, "stockPage");
+    QLineEdit *araedit = child<QLineEdit>(&w, "araedit");
+    GridView *grid = child<GridView>(&w, "cxGrid1");
+    QObject::connect(page, &StockPage::searchFinished, &loop, &QEventLoop::quit);
+    araedit->setText(text);
     heartbeat.start();
     clock.start();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w.araedit, &enter);
+    QApplication::sendEvent(araedit, &enter);
     longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
     lastBeat = clock.nsecsElapsed();
     loop.exec();
-    w.cxGrid1->view()->viewport()->repaint();
+    grid->view()->viewport()->repaint();
     Run r;
     r.ms = double(clock.nsecsElapsed()) / 1e6;
     longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
     r.stallMs = double(longest) / 1e6;
-    r.rows = w.cxGrid1->rowCount();
-    QObject::disconnect(w.stokSekmesi, &StokSekmesi::aramaBitti, &loop, &QEventLoop::quit);
+    r.rows = grid->rowCount();
+    QObject::disconnect(page, &StockPage::searchFinished, &loop, &QEventLoop::quit);
     return r;
 }
 
@@ -235,7 +241,8 @@ int dialogScreenshot(const QString &file)
     if (!signIn(w))
         return 1;
     searchOnce(w, QStringLiteral("FREN"));
-    if (!w.stok.locate(QStringLiteral("RESIM"), 1))
+    Dataset &stok = child<StockPage>(&w, "stockPage")->stok;
+    if (!stok.locate(QStringLiteral("RESIM"), 1))
         return 1;
     w.show();
     bool saved = false;
@@ -247,7 +254,7 @@ int dialogScreenshot(const QString &file)
         saved = dialog->grab().save(file);
         static_cast<QDialog *>(dialog)->reject();
     });
-    w.StokAc(w.stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger());
+    child<BasketPage>(&w, "basketPage")->StokAc(stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger(), stok, {});
     std::printf("dialog %s to %s\n", saved ? "saved" : "not saved", qPrintable(file));
     JobGuard::waitForIdle(30000);
     return saved ? 0 : 1;
@@ -264,7 +271,8 @@ int screenshot(const QString &file, int width)
     if (!signIn(w))
         return 1;
     const Run r = searchOnce(w, QStringLiteral("FREN"));
-    w.cxGrid1->setFocusedRecord(w.cxGrid1->recordsInViewOrder().at(1));
+    GridView *grid = child<GridView>(&w, "cxGrid1");
+    grid->setFocusedRecord(grid->recordsInViewOrder().at(1));
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 1500) // let the scrolling lines come in

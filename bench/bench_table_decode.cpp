@@ -83,10 +83,17 @@ double simdjsonRead(simdjson::dom::parser &parser, const simdjson::padded_string
 void BM_DecodeTableIntoDataset(benchmark::State &state)
 {
     const QByteArray body = encodeResponse({WireValue::table(stockLikeTable(int(state.range(0))), WireType::Packet)});
+    // The decode's own peak growth, before the reference's buffers take their share of the heap.
+    const long before = peakRssKb();
+    {
+        const auto values = decodeResponse(body);
+        Dataset ds;
+        ds.load(*values[0].toTable());
+    }
+    const long after = peakRssKb();
     const simdjson::padded_string json(body.constData(), size_t(body.indexOf('\n')));
     simdjson::dom::parser parser;
     simdjsonRead(parser, json); // sizes the parser's buffers
-    const long before = peakRssKb();
     bench::Samples decode, reference, release;
     for (auto _ : state) {
         std::vector<WireValue> values;
@@ -106,7 +113,7 @@ void BM_DecodeTableIntoDataset(benchmark::State &state)
     bench::report(state, "ms", 1e6, decode, reference);
     state.counters["release_ms"] = bench::median(release.wall) / 1e6;
     state.counters["body_MB"] = double(body.size()) / 1e6;
-    state.counters["peak_growth_MB"] = double(peakRssKb() - before) / 1024.0;
+    state.counters["peak_growth_MB"] = double(after - before) / 1024.0;
 }
 BENCHMARK(BM_DecodeTableIntoDataset)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(15);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, runs and tests with. Safe to run again.
-# --fuzz adds clang and its libFuzzer runtime (scripts/fuzz.sh).
+# --fuzz adds clang and its libFuzzer runtime (scripts/fuzz.sh); --packages what the test of the
+# installed packages needs (scripts/test-packages.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
@@ -13,6 +14,9 @@ packages=(
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--packages" ]; then
+  packages+=(lintian desktop-file-utils xdotool adduser sensible-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

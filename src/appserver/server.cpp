@@ -17,7 +17,10 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dovrek::server {
 
@@ -65,6 +68,28 @@ bool readPemFile(const QString &path, QByteArray *out, QString *error)
         return false;
     }
     return true;
+}
+
+// Run as root, the server would create the database, or the journal files beside it, as root in a
+// folder that belongs to the service's user, who could then no longer write them.
+std::optional<QString> refusalAsRoot(const QString &databasePath)
+{
+    if (geteuid() != 0)
+        return std::nullopt;
+    QString path = QFileInfo(databasePath).absoluteFilePath();
+    struct stat st {};
+    while (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return std::nullopt;
+        path = parent;
+    }
+    if (st.st_uid == 0)
+        return std::nullopt;
+    const passwd *owner = getpwuid(st.st_uid);
+    const QString name = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid);
+    return QStringLiteral("%1 belongs to %2; run this as that user (runuser -u %2 -- dovrek-appserver ...), not as root")
+        .arg(path, name);
 }
 
 // The user an administration command names; says so when there is none.
@@ -125,12 +150,36 @@ int listCommand(const ServerOptions &options)
     return 0;
 }
 
+sigset_t stopSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
 } // namespace
+
+void blockStopSignals()
+{
+    const sigset_t set = stopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 int runServer(const ServerOptions &options)
 {
+    if (const auto refusal = refusalAsRoot(options.databasePath)) {
+        std::fprintf(stderr, "dovrek-appserver: %s\n", qPrintable(*refusal));
+        return 2;
+    }
     try {
         prepareDatabase(options);
+        if (options.isAdministrationCommand()) {
+            // A command ends where Ctrl-C meets it (it may wait for a password on standard input).
+            const sigset_t stopSignals = stopSignalSet();
+            pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+        }
         if (!options.registerWorkstation.isEmpty())
             return registerCommand(options);
         if (options.listWorkstations)
@@ -142,12 +191,9 @@ int runServer(const ServerOptions &options)
         return 1;
     }
 
-    // The stopSignals are taken by sigwait below; blocked before any worker thread exists so that
-    // none of them is interrupted instead.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
+    // Already blocked by main; a stop asked for while the database was prepared is pending and
+    // ends the server as soon as it serves.
+    const sigset_t stopSignals = stopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     ServiceOptions serviceOptions;

@@ -30,6 +30,11 @@ struct ServerOptions {
     QString registerUser;           // ... to this user name
     bool listWorkstations = false;
     QString setPasswordUser;        // sets this user's password, read from standard input
+
+    bool isAdministrationCommand() const
+    {
+        return !registerWorkstation.isEmpty() || listWorkstations || !setPasswordUser.isEmpty();
+    }
 };
 
 struct ParsedArguments {
@@ -41,6 +46,12 @@ struct ParsedArguments {
 
 // Arguments as given to the program (the first is the program's name).
 ParsedArguments parseServerArguments(const QStringList &arguments);
+
+// The settings of a configuration file as the command-line arguments they stand for: "name = value"
+// lines, names as the long options that say how to serve, yes or no for those without a value,
+// "demo = no" for --no-demo; blank lines and lines starting with "#" are skipped. Sets `error`
+// (with the file and line) when the file cannot be read or holds anything else.
+QStringList configFileArguments(const QString &path, QString *error);
 
 QString defaultDatabasePath();
 

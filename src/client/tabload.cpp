@@ -5,10 +5,21 @@
 #include "platform/async.h"
 #include "platform/message.h"
 #include "rpc/servercall.h"
+#include "widgets/gifresim.h"
 
 #include <QHash>
 
 namespace dovrek {
+
+std::function<void(bool on)> showBusy(TBusyIndicator *gif)
+{
+    return [gif = QPointer<TBusyIndicator>(gif)](bool on) {
+        if (!gif)
+            return;
+        gif->setVisible(on);
+        gif->setAnimate(on);
+    };
+}
 
 struct TabLoader::State {
     QHash<const Dataset *, std::optional<TabLoad>> running; // value: the load waiting behind it
@@ -52,23 +63,17 @@ void TabLoader::run(TabLoad load)
     const bool money = load.moneyFormat;
 
     async([job, clone, ds, fill, money] {
-        try {
-            const bool connected = SunucuCagir(*clone, Via::Main, 0, [&](TServerMethods1Client &proxy) {
-                ds->disableControls();
-                try {
-                    fill(proxy, *ds);
-                    if (money)
-                        ParaDuzenle(*ds);
-                } catch (...) {
-                    ds->enableControls();
-                    throw;
-                }
-                ds->enableControls();
-            });
-            job->hata = !connected;
-        } catch (...) {
-            job->hata = true;
-        }
+        // Quiet here: the continuation tells the failure.
+        job->hata = !serverCall(*clone, Via::Main, Report::Nothing, [&](TServerMethods1Client &proxy) {
+            ds->disableControls();
+            struct Enable {
+                Dataset *ds;
+                ~Enable() { ds->enableControls(); }
+            } enable{ds};
+            fill(proxy, *ds);
+            if (money)
+                ParaDuzenle(*ds);
+        });
     })->Await(m_context, [this, state = m_state, job, load] {
         if (load.attachView)
             load.attachView();

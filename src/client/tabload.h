@@ -12,6 +12,7 @@ namespace dovrek {
 
 class Connection;
 class Dataset;
+class TBusyIndicator;
 class TServerMethods1Client;
 
 // One tab's background load: what it fills and shows, and the server work that fills it.
@@ -28,6 +29,9 @@ struct TabLoad {
     std::function<void()> failed;              // on failure, before the connection message (empty the list)
     std::function<void(bool hata)> finished;   // the tab's own continuation steps (caption, totals)
 };
+
+// The usual `indicator`: the tab's busy indicator shown and animated while the load runs.
+std::function<void(bool on)> showBusy(TBusyIndicator *gif);
 
 // Runs tab loads as background jobs: indicator on, grid disabled, view detached; on the worker a
 // clone of the main connection with a silent connection attempt, the fill with the dataset's

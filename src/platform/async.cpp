@@ -1,5 +1,7 @@
 #include "platform/async.h"
 
+#include "platform/message.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFutureWatcher>
@@ -94,6 +96,19 @@ void runGuarded(const std::function<void()> &fn, const char *what)
     }
 }
 
+// A continuation is an event handler of the UI thread: what escapes it is told like any other.
+void runContinuation(const std::function<void()> &fn)
+{
+    try {
+        if (fn)
+            fn();
+    } catch (const std::exception &e) {
+        reportUnexpectedError(e.what());
+    } catch (...) {
+        reportUnexpectedError(nullptr);
+    }
+}
+
 // Owns the watchers of jobs started without a context; lives in the UI thread and dies with the
 // application, taking the undelivered continuations with it.
 QObject *watcherOwner()
@@ -141,7 +156,7 @@ void TAwait::Await(QObject *context, std::function<void()> continuation)
         [watcher, token, continuation = std::move(continuation)]() mutable {
             watcher->deleteLater();
             if (token && !token->cancelled.load())
-                runGuarded(continuation, "continuation");
+                runContinuation(continuation);
             token.reset(); // delivered or dropped: no longer pending, even before the watcher is deleted
         });
     watcher->setFuture(future);

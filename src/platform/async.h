@@ -38,7 +38,8 @@ private:
 };
 
 // Wraps the work; nothing runs until Await. An exception that escapes the work is logged and the
-// continuation still runs: the work is expected to report failure in the shared state.
+// continuation still runs: the work is expected to report failure in the shared state. One that
+// escapes the continuation is told as any event handler's (reportUnexpectedError).
 IAwaitPtr async(std::function<void()> work);
 
 // Runs the step on the UI thread while the caller waits; directly when called on the UI thread

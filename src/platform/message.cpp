@@ -110,6 +110,18 @@ int BenimMesaj(const QString &Msg, MsgDlgType DlgType, MsgDlgButtons Buttons, Ms
     return result;
 }
 
+void reportUnexpectedError(const char *what)
+{
+    qCWarning(lcMessage, "an event handler ended with an error: %s", what ? what : "(unknown)");
+    static std::atomic<bool> telling{false};
+    if (telling.exchange(true))
+        return;
+    struct Done {
+        ~Done() { telling = false; }
+    } done;
+    BenimMesaj(kBeklenmeyenHata, MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
+}
+
 void playSound(SystemSound sound)
 {
     if (SoundHook hook = installedSoundHook.load())

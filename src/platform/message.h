@@ -93,6 +93,13 @@ int BenimMesaj(const QString &Msg, MsgDlgType DlgType, MsgDlgButtons Buttons, Ms
 
 // The connection failure every server call reports.
 inline const QString kBaglantiKurulamiyor = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
+// Any failure nothing else words: the action was not done, the program goes on.
+inline const QString kBeklenmeyenHata = QStringLiteral("Beklenmeyen bir hata oluştu, işlem tamamlanamadı. Lütfen tekrar deneyiniz.");
+
+// The last resort for an error that escaped an event handler: the detail goes to the log, the
+// user reads kBeklenmeyenHata, and the program goes on. An error while that message is up is
+// only logged.
+void reportUnexpectedError(const char *what);
 
 // Sounds: played through a hook the widgets layer installs; silent until then.
 void playSound(SystemSound sound);

@@ -22,6 +22,9 @@ void TMoneyEdit::setValue(double v)
 
 double TMoneyEdit::value() const
 {
+    // Only the display rounds: untouched, the box holds the full value it was given.
+    if (text() == moneyText(m_value))
+        return m_value;
     QString t = text().trimmed();
     const QLocale locale;
     t.remove(locale.groupSeparator());

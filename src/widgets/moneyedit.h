@@ -12,7 +12,9 @@ class TMoneyEdit : public QLineEdit {
 public:
     explicit TMoneyEdit(QWidget *parent = nullptr);
 
-    double value() const; // the typed text when it reads as money, else the last value set
+    // The value set, in full, while the box shows it; typed text when it reads as money; else
+    // the last value set.
+    double value() const;
     void setValue(double v);
 
 protected:

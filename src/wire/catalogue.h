@@ -32,6 +32,9 @@ inline const QString kServerClass = QStringLiteral("TServerMethods1");
 // may have left matching parts out.
 inline constexpr int kStockSearchRowCap = 1000;
 
+// The most characters of an order note (SiparisKaydet) the server stores.
+inline constexpr int kOrderNoteMaxLength = 2000;
+
 // The server methods the client calls, in the order of their contract.
 const std::vector<MethodSpec> &methodCatalogue();
 const MethodSpec *findMethod(const QString &name); // accepts the bare or the qualified name

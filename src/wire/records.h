@@ -15,6 +15,18 @@ namespace dovrek {
     const Type &Name() const { return F##Name; }                                                                      \
     void set##Name(const Type &v) { F##Name = v; }
 
+// The user types a sign-in record carries (MusteriTipi); any other value is no type at all.
+enum class UserType : qint32 {
+    Salesperson = 1,              // works for a customer chosen at sign-in
+    SalespersonWithPrices = 2,    // a salesperson who may also reprice order balances
+    Customer = 3,                 // a dealer signed in as its own account
+    CustomerWithoutCampaigns = 4, // a dealer without campaign prices
+};
+inline bool isSalesperson(qint32 musteriTipi)
+{
+    return musteriTipi == qint32(UserType::Salesperson) || musteriTipi == qint32(UserType::SalespersonWithPrices);
+}
+
 // Qualified wire name of a transfer record class ("baglantiu.TSonucBilgisi").
 QString qualifiedRecordName(const QString &className);
 
@@ -39,7 +51,7 @@ public:
     DOVREK_FIELD(QString, Disip)
     DOVREK_FIELD(QString, Icip)
     DOVREK_FIELD(QString, BilgisayarKullanici)
-    qint32 FMusteriTipi = 1;
+    qint32 FMusteriTipi = qint32(UserType::Salesperson);
     qint32 MusteriTipi() const { return FMusteriTipi; }
     void setMusteriTipi(qint32 v) { FMusteriTipi = v; }
     qint32 FVersion = 1;

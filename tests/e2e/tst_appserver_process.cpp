@@ -7,7 +7,13 @@
 #include "wire/wireerror.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace dovrek;
 using dovrek::test::AppServerProcess;
@@ -104,9 +110,7 @@ private slots:
         QVERIFY(out.contains("PC-SATIS-1\tSATICI"));
 
         Connection conn;
-        server.configure(conn);
-        conn.open();
-        conn.setCredentials(QStringLiteral("SATICI"), QStringLiteral("SATICI123"));
+        server.open(conn, QStringLiteral("SATICI"), QStringLiteral("SATICI123"));
         TServerMethods1Client proxy(&conn);
         const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("PC-SATIS-1"));
         QVERIFY(record && record->Varmi());
@@ -122,9 +126,7 @@ private slots:
         AppServerProcess server(DOVREK_APPSERVER);
         QVERIFY(server.isListening());
         Connection conn;
-        server.configure(conn);
-        conn.open();
-        conn.setCredentials(QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        server.open(conn, QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
         TServerMethods1Client proxy(&conn);
         QCOMPARE(proxy.BuyukGetir(QStringLiteral("DEMO-BAYI"))->AKTIF(), 1);
         QVERIFY(!conn.sessionToken().isEmpty());
@@ -136,6 +138,14 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(!p.readAllStandardOutput().contains("YENI-SIFRE-2"));
+
+        // Ctrl-C ends the command while it waits for the password.
+        QProcess waiting;
+        waiting.start(DOVREK_APPSERVER, {"--db", server.databasePath(), "--set-password", "BAYI"});
+        QVERIFY(waiting.waitForStarted());
+        QTest::qWait(500);
+        ::kill(pid_t(waiting.processId()), SIGINT);
+        QVERIFY(waiting.waitForFinished(10000));
 
         try {
             proxy.AcilisReklamAdet(); // public: still answered
@@ -168,6 +178,63 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(!p.readAllStandardError().isEmpty());
+    }
+
+    // What the file sets reaches the running server; what the command line sets (here address,
+    // port and database) wins over it.
+    void servesWithTheSettingsOfItsConfigurationFile()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("appserver.conf"));
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# as the package ships it, and a little more\nlisten = 127.0.0.1\nport = 1\n"
+                "demo-register-any = yes\n");
+        f.close();
+        AppServerProcess server(DOVREK_APPSERVER, {"--config", config});
+        QVERIFY2(server.isListening(), server.errorOutput().constData());
+        Connection conn;
+        server.open(conn, QStringLiteral("BAYI"), QStringLiteral("BAYI123"));
+        TServerMethods1Client proxy(&conn);
+        const TSonucBilgisi *record = proxy.BuyukGetir(QStringLiteral("YENI-PC"));
+        QVERIFY(record && record->Varmi());
+        QCOMPARE(record->AKTIF(), 1); // registered to the demo dealer on its first sign-in
+    }
+
+    // Run as root on a database whose folder belongs to someone else (the service's user), the
+    // server would leave files there that this user cannot write: it refuses and says how instead.
+    void rootLeavesAnotherUsersDatabaseAlone_data()
+    {
+        QTest::addColumn<bool>("databaseExists");
+        QTest::newRow("a new database") << false;
+        QTest::newRow("an existing database") << true;
+    }
+    void rootLeavesAnotherUsersDatabaseAlone()
+    {
+        QFETCH(bool, databaseExists);
+        if (geteuid() != 0)
+            QSKIP("needs root");
+        const passwd *nobody = getpwnam("nobody");
+        QVERIFY(nobody);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkdir(data));
+        QVERIFY(::chown(QFile::encodeName(data).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        const QString db = data + QStringLiteral("/dovrek.db");
+        if (databaseExists) {
+            QFile file(db); // an empty file is an empty database to SQLite
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(::chown(QFile::encodeName(db).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        }
+        const QStringList before = QDir(data).entryList(QDir::Files);
+        QProcess p;
+        p.start(DOVREK_APPSERVER, {"--db", db, "--list-workstations"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        const QByteArray error = p.readAllStandardError();
+        QVERIFY2(error.contains("belongs to nobody") && error.contains("runuser -u nobody"), error.constData());
+        QCOMPARE(QDir(data).entryList(QDir::Files), before);
     }
 };
 

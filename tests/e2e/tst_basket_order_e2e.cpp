@@ -1,3 +1,4 @@
+#include "windowtest.h"
 #include "testhome.h"
 #include "clientsession.h"
 
@@ -35,6 +36,9 @@
 #include <set>
 
 using namespace dovrek;
+using dovrek::test::basketOf;
+using dovrek::test::child;
+using dovrek::test::stockOf;
 using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
@@ -69,14 +73,14 @@ class TestBasketOrderE2e : public QObject {
 
     void focusCell(TForm1 &w, int row, const char *field)
     {
-        QAbstractItemView *v = w.cxGrid2->view();
-        v->setCurrentIndex(v->model()->index(row, w.cxGrid2->columnIndex(QString::fromLatin1(field))));
+        QAbstractItemView *v = child<GridView>(&w, "cxGrid2")->view();
+        v->setCurrentIndex(v->model()->index(row, child<GridView>(&w, "cxGrid2")->columnIndex(QString::fromLatin1(field))));
     }
 
     int rowOf(TForm1 &w, int sirano)
     {
-        for (int r = 0; r < w.sepet.recordCount(); ++r)
-            if (w.sepet.valueAt(r, w.sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt() == sirano)
+        for (int r = 0; r < basketOf(w)->sepet.recordCount(); ++r)
+            if (basketOf(w)->sepet.valueAt(r, basketOf(w)->sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt() == sirano)
                 return r;
         return -1;
     }
@@ -90,8 +94,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(30000));
         QVERIFY(!home.exitRequested());
+        test::endOfWindowTest(30000);
     }
     void cleanupTestCase() { server.reset(); }
 
@@ -102,8 +106,8 @@ private slots:
         MessageRecorder messages;
         TForm1 w(test::clientConfig(*server));
         QVERIFY(signIn(w, QStringLiteral("BAYI4"), QStringLiteral("BAYI4123")));
-        w.sPageControl1->setCurrentWidget(w.ssepet);
-        const std::set<int> before = lines(w.sepet);
+        child<QTabWidget>(&w, "sPageControl1")->setCurrentWidget(child<QWidget>(&w, "ssepet"));
+        const std::set<int> before = lines(basketOf(w)->sepet);
 
         // Two parts of a search answer into the basket through the product dialog.
         QVERIFY(BaglanDene(w.bagc, 0));
@@ -111,26 +115,26 @@ private slots:
             TServerMethods1Client proxy(&w.bagc);
             const TableData *found = proxy.StokAraGetirDovrek(QStringLiteral("FREN"), w.sbilgi.copy());
             QVERIFY(found && found->rowCount >= 2);
-            w.stok.load(*found);
+            stockOf(w)->stok.load(*found);
         }
         w.bagc.close();
         std::vector<int> parts;
-        for (w.stok.first(); !w.stok.eof() && parts.size() < 2; w.stok.next()) {
-            const int s = w.stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger();
-            if (!w.sepet.locate(QStringLiteral("STOKNO"), s))
+        for (stockOf(w)->stok.first(); !stockOf(w)->stok.eof() && parts.size() < 2; stockOf(w)->stok.next()) {
+            const int s = stockOf(w)->stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger();
+            if (!basketOf(w)->sepet.locate(QStringLiteral("STOKNO"), s))
                 parts.push_back(s);
         }
         QCOMPARE(parts.size(), size_t(2));
         for (int s : parts) {
             testing::whenModalShown([](QWidget *modal) { qobject_cast<Tstokayarinti *>(modal)->ParcaliTus1->click(); });
-            w.stok.locate(QStringLiteral("STOK_STOKNO"), s);
-            w.AyrintiGoster(s);
+            stockOf(w)->stok.locate(QStringLiteral("STOK_STOKNO"), s);
+            basketOf(w)->AyrintiGoster(s, stockOf(w)->stok);
         }
-        QCOMPARE(w.sepet.recordCount(), int(before.size()) + 2);
+        QCOMPARE(basketOf(w)->sepet.recordCount(), int(before.size()) + 2);
         int kept = 0, dropped = 0;
-        for (int r = 0; r < w.sepet.recordCount(); ++r) {
-            const int s = w.sepet.valueAt(r, w.sepet.fieldByName(QStringLiteral("STOKNO")).index()).toInt();
-            const int sirano = w.sepet.valueAt(r, w.sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt();
+        for (int r = 0; r < basketOf(w)->sepet.recordCount(); ++r) {
+            const int s = basketOf(w)->sepet.valueAt(r, basketOf(w)->sepet.fieldByName(QStringLiteral("STOKNO")).index()).toInt();
+            const int sirano = basketOf(w)->sepet.valueAt(r, basketOf(w)->sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt();
             if (s == parts[0])
                 kept = sirano;
             else if (s == parts[1])
@@ -140,9 +144,9 @@ private slots:
 
         // Tick the first (new lines come unticked or ticked: make it the opposite of now).
         int row = rowOf(w, kept);
-        const int tick = w.sepet.valueAt(row, w.sepet.fieldByName(QStringLiteral("SEC")).index()).toInt() == 1 ? 0 : 1;
+        const int tick = basketOf(w)->sepet.valueAt(row, basketOf(w)->sepet.fieldByName(QStringLiteral("SEC")).index()).toInt() == 1 ? 0 : 1;
         focusCell(w, row, "SEC");
-        w.Deitir1Click();
+        basketOf(w)->Deitir1Click();
 
         // Change its quantity to 7.
         testing::whenModalShown([](QWidget *modal) {
@@ -151,23 +155,23 @@ private slots:
             d->ParcaliTus1->click();
         });
         focusCell(w, rowOf(w, kept), "STOKADI");
-        w.Deitir1Click();
+        basketOf(w)->Deitir1Click();
 
         // Delete the second.
         messages.answerNext(mrYes);
         focusCell(w, rowOf(w, dropped), "BARKOD");
-        w.SatrSil1Click();
+        basketOf(w)->SatrSil1Click();
         QVERIFY(messages.texts().contains(QStringLiteral("Satır silindi !")));
 
         // What the server holds now, read afresh.
-        w.SepetKapatAc();
+        basketOf(w)->SepetKapatAc();
         std::set<int> expected = before;
         expected.insert(kept);
-        QCOMPARE(lines(w.sepet), expected);
+        QCOMPARE(lines(basketOf(w)->sepet), expected);
         row = rowOf(w, kept);
-        QCOMPARE(w.sepet.valueAt(row, w.sepet.fieldByName(QStringLiteral("SEC")).index()).toInt(), tick);
-        QCOMPARE(w.sepet.valueAt(row, w.sepet.fieldByName(QStringLiteral("MIKTAR")).index()).toDouble(), 7.0);
-        QCOMPARE(w.tabCaption(w.ssepet), QStringLiteral("%1=Sepet").arg(expected.size()));
+        QCOMPARE(basketOf(w)->sepet.valueAt(row, basketOf(w)->sepet.fieldByName(QStringLiteral("SEC")).index()).toInt(), tick);
+        QCOMPARE(basketOf(w)->sepet.valueAt(row, basketOf(w)->sepet.fieldByName(QStringLiteral("MIKTAR")).index()).toDouble(), 7.0);
+        QCOMPARE(test::tabCaption(&w, "ssepet"), QStringLiteral("%1=Sepet").arg(expected.size()));
     }
 
     // The typical order: the basket tab, delivery, shipping and firm, a note, confirm.
@@ -177,20 +181,20 @@ private slots:
         MessageRecorder messages;
         TForm1 w(test::clientConfig(*server));
         QVERIFY(signIn(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
-        w.sPageControl1->setCurrentWidget(w.ssepet);
-        const std::set<int> ticked = lines(w.sepet, 1), unticked = lines(w.sepet, 0);
+        child<QTabWidget>(&w, "sPageControl1")->setCurrentWidget(child<QWidget>(&w, "ssepet"));
+        const std::set<int> ticked = lines(basketOf(w)->sepet, 1), unticked = lines(basketOf(w)->sepet, 0);
         QVERIFY(!ticked.empty());
         QVERIFY(!unticked.empty());
-        QCOMPARE(w.teslimbox->itemIndex(), 1);
-        QCOMPARE(w.boxkargo->itemIndex(), -1);
+        QCOMPARE(child<TRadioGroup>(&w, "teslimbox")->itemIndex(), 1);
+        QCOMPARE(child<TRadioGroup>(&w, "boxkargo")->itemIndex(), -1);
 
         // The second shipping option has one firm: chosen at once.
-        w.boxkargo->button(1)->click();
-        QCOMPARE(w.kargocombo->currentIndex(), 1);
-        QVERIFY(!w.uyarikargo->text().isEmpty());
-        w.aciklamagir->setPlainText(QStringLiteral("Öğleden sonra teslim\nlütfen"));
+        child<TRadioGroup>(&w, "boxkargo")->button(1)->click();
+        QCOMPARE(child<QComboBox>(&w, "kargocombo")->currentIndex(), 1);
+        QVERIFY(!child<QLabel>(&w, "uyarikargo")->text().isEmpty());
+        child<QPlainTextEdit>(&w, "aciklamagir")->setPlainText(QStringLiteral("Öğleden sonra teslim\nlütfen"));
         QTRY_VERIFY_WITH_TIMEOUT(JobGuard::running() == 0, 15000); // the overdue warning has arrived
-        const QString warning = w.lbluyarbakiye->text();
+        const QString warning = child<QLabel>(&w, "lbluyarbakiye")->text();
 
         QString summary, shownWarning;
         testing::whenModalShown([&](QWidget *modal) {
@@ -199,12 +203,12 @@ private slots:
             shownWarning = d->Label3->text();
             d->Button1->click();
         });
-        w.Button1->click();
+        child<QPushButton>(&w, "Button1")->click();
         QCOMPARE(messages.texts(), QStringList{"Siparişiniz Gönderildi !"});
         QVERIFY(summary.contains(QStringLiteral("Kullanıcı: BAYI\r\n")));
         QCOMPARE(shownWarning, warning);
-        QVERIFY(w.aciklamagir->toPlainText().isEmpty());
-        QCOMPARE(lines(w.sepet), unticked);
+        QVERIFY(child<QPlainTextEdit>(&w, "aciklamagir")->toPlainText().isEmpty());
+        QCOMPARE(lines(basketOf(w)->sepet), unticked);
 
         // The order holds exactly the ticked lines, with the choices and the note.
         server::Db db(server->databasePath());

@@ -1,3 +1,4 @@
+#include "windowtest.h"
 #include "clientsession.h"
 
 #include "client/product/stokayarinti.h"
@@ -15,6 +16,9 @@
 #include <QTest>
 
 using namespace dovrek;
+using dovrek::test::basketOf;
+using dovrek::test::child;
+using dovrek::test::stockOf;
 using dovrek::test::AppServerProcess;
 
 // A dealer opens a part of a real search answer, sees its picture and puts it into the basket.
@@ -42,6 +46,7 @@ private slots:
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER);
         QVERIFY2(server->isListening(), server->errorOutput().constData());
     }
+    void cleanup() { test::endOfWindowTest(30000); }
     void cleanupTestCase() { server.reset(); }
 
     void dealerAddsASearchedPartToTheServersBasket()
@@ -55,13 +60,13 @@ private slots:
 
         // A priced search answer for the dealer, with a part that has a picture.
         SunucuCagir(w.bagc, Via::Clone, 0, [&](TServerMethods1Client &p) {
-            w.stok.load(*p.StokAraGetirDovrek(QStringLiteral("FİLTRE"), w.sbilgi.copy()));
+            stockOf(w)->stok.load(*p.StokAraGetirDovrek(QStringLiteral("FİLTRE"), w.sbilgi.copy()));
         });
-        ParaDuzenle(w.stok);
-        QVERIFY(w.stok.recordCount() > 10);
-        QVERIFY(w.stok.locate(QStringLiteral("RESIM"), 1));
-        const int stokno = w.stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger();
-        const double kdvDahil = w.stok.fieldByName(QStringLiteral("KDVDAHIL")).asFloat();
+        ParaDuzenle(stockOf(w)->stok);
+        QVERIFY(stockOf(w)->stok.recordCount() > 10);
+        QVERIFY(stockOf(w)->stok.locate(QStringLiteral("RESIM"), 1));
+        const int stokno = stockOf(w)->stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger();
+        const double kdvDahil = stockOf(w)->stok.fieldByName(QStringLiteral("KDVDAHIL")).asFloat();
         const int before = basket(w)->rowCount;
 
         int pictureWidth = 0;
@@ -74,7 +79,7 @@ private slots:
             total = d->geneltutar->text();
             d->ParcaliTus1->click();
         });
-        w.AyrintiGoster(stokno);
+        basketOf(w)->AyrintiGoster(stokno, stockOf(w)->stok);
 
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('|')));
         QVERIFY(pictureWidth > 0 && pictureWidth != 500); // the part's own picture, not the logo

@@ -1,3 +1,4 @@
+#include "windowtest.h"
 #include "testhome.h"
 #include "appserverprocess.h"
 #include "clientsession.h"
@@ -26,6 +27,9 @@
 #include <QTimer>
 
 using namespace dovrek;
+using dovrek::test::basketOf;
+using dovrek::test::child;
+using dovrek::test::stockOf;
 using dovrek::test::AppServerProcess;
 using dovrek::testing::MessageRecorder;
 
@@ -54,8 +58,8 @@ private slots:
     void init() { QFile::remove(Tgirisform::ayarDosyasi()); }
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(30000));
         QVERIFY(!home.exitRequested());
+        test::endOfWindowTest(30000);
     }
     void cleanupTestCase() { server.reset(); }
 
@@ -70,23 +74,23 @@ private slots:
         QVERIFY(loaded.wait(30000));
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
 
-        QCOMPARE(w.kullanicilbl->text(), QStringLiteral("BAYI"));
-        QVERIFY(w.cariadilbl->text().contains(QStringLiteral("ÖZ OTO")));
-        QVERIFY(w.saticilbl->text().contains(QStringLiteral(" Telefonu: ")));
+        QCOMPARE(child<QLabel>(&w, "kullanicilbl")->text(), QStringLiteral("BAYI"));
+        QVERIFY(child<QLabel>(&w, "cariadilbl")->text().contains(QStringLiteral("ÖZ OTO")));
+        QVERIFY(child<QLabel>(&w, "saticilbl")->text().contains(QStringLiteral(" Telefonu: ")));
         QCOMPARE(w.sbilgi.MusteriTipi(), 3);
-        QVERIFY(!w.musteritus->isVisible());
-        QVERIFY(!w.R1->isVisible());
+        QVERIFY(!child<QPushButton>(&w, "musteritus")->isVisible());
+        QVERIFY(!child<QAction>(&w, "R1")->isVisible());
         QCOMPARE(w.sbilgi.Disip(), QStringLiteral("127.0.0.1"));
 
         // Badges, banners and the scrolling line from the demo data.
-        QVERIFY(w.tabCaption(w.ssepet).endsWith(QStringLiteral("=Sepet")));
-        QVERIFY(w.tabCaption(w.sTabbakiyeler).endsWith(QStringLiteral("=Bakiyeler")));
-        QVERIFY(w.tabCaption(w.sTabSheetduyuru).endsWith(QStringLiteral("=Duyurular")));
-        QVERIFY(w.kayanyazi->itemCount() > 0);
-        QVERIFY(w.GifResim1->holdsGif());
-        QVERIFY(w.RxGIFAnimator2->height() > 0);
-        QVERIFY(w.RealTimeMarquee1->isVisible());
-        QVERIFY(w.Panel5->height() > 40);
+        QVERIFY(test::tabCaption(&w, "ssepet").endsWith(QStringLiteral("=Sepet")));
+        QVERIFY(test::tabCaption(&w, "sTabbakiyeler").endsWith(QStringLiteral("=Bakiyeler")));
+        QVERIFY(test::tabCaption(&w, "sTabSheetduyuru").endsWith(QStringLiteral("=Duyurular")));
+        QVERIFY(child<TMarquee>(&w, "kayanyazi")->itemCount() > 0);
+        QVERIFY(child<TGifResim>(&w, "GifResim1")->holdsGif());
+        QVERIFY(child<TGifResim>(&w, "RxGIFAnimator2")->height() > 0);
+        QVERIFY(child<TMarquee>(&w, "RealTimeMarquee1")->isVisible());
+        QVERIFY(child<QWidget>(&w, "Panel5")->height() > 40);
 
         // The credentials are remembered for the next start.
         Tgirisform next(nullptr, config());
@@ -102,7 +106,7 @@ private slots:
         QVERIFY(start(w, QStringLiteral("BAYI4"), QStringLiteral("BAYI4123")));
         QVERIFY(loaded.wait(30000));
         QCOMPARE(w.sbilgi.MusteriTipi(), 4);
-        QVERIFY(!w.sPageControl1->isTabVisible(w.sPageControl1->indexOf(w.skampanyali)));
+        QVERIFY(!child<QTabWidget>(&w, "sPageControl1")->isTabVisible(child<QTabWidget>(&w, "sPageControl1")->indexOf(child<QWidget>(&w, "skampanyali"))));
     }
 
     void salespersonWorksForTheFirstCustomerOffered()
@@ -116,8 +120,8 @@ private slots:
         // One of the customers of the salesperson's representative, never their own account.
         QVERIFY(w.sbilgi.CARINO() > 0);
         QVERIFY(!w.sbilgi.CariAdi().isEmpty());
-        QVERIFY(w.cariadilbl->text().contains(w.sbilgi.CariAdi()));
-        QVERIFY(!w.musteritus->isHidden());
+        QVERIFY(child<QLabel>(&w, "cariadilbl")->text().contains(w.sbilgi.CariAdi()));
+        QVERIFY(!child<QPushButton>(&w, "musteritus")->isHidden());
     }
 
     // The server ends the session (idle, too old); the next call signs in again with the
@@ -136,8 +140,8 @@ private slots:
             server::Db db(server->databasePath());
             db.execScript("UPDATE sessions SET created = 0, last_used = 0");
         }
-        w.SepetKapatAc();
-        QVERIFY(w.sepet.recordCount() > 0);
+        basketOf(w)->SepetKapatAc();
+        QVERIFY(basketOf(w)->sepet.recordCount() > 0);
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
         QVERIFY(!w.bagc.sessionToken().isEmpty());
         QVERIFY(w.bagc.sessionToken() != first);

@@ -1,3 +1,4 @@
+#include "windowtest.h"
 #include "testhome.h"
 #include "appserverprocess.h"
 #include "clientsession.h"
@@ -72,7 +73,7 @@ private slots:
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER, tlsArguments(trusted));
         QVERIFY2(server->isListening(), server->errorOutput().constData());
     }
-    void cleanup() { QVERIFY(JobGuard::waitForIdle(30000)); }
+    void cleanup() { test::endOfWindowTest(30000); }
     void cleanupTestCase() { server.reset(); }
 
     void dealerSignsInAndOrdersOverTls()

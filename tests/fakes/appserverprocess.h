@@ -61,13 +61,27 @@ public:
         c.setParam(QStringLiteral("CertificateAuthorities"), caFile);
     }
 
+    // Points a connection at the server, opens it and gives it credentials for the next sign-in.
+    void open(Connection &c, const QString &name, const QString &password) const
+    {
+        configure(c);
+        c.open();
+        c.setCredentials(name, password);
+    }
+
     // SIGTERM, then the exit code; -1 when it did not end within the time.
     int terminate(int timeoutMs = 10000)
     {
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(timeoutMs))
+        if (!m_process.waitForFinished(timeoutMs)) {
+            qWarning("dovrek-appserver still running %d ms after SIGTERM", timeoutMs);
             return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        }
+        if (m_process.exitStatus() != QProcess::NormalExit) {
+            qWarning("dovrek-appserver crashed after SIGTERM: %s", m_process.readAllStandardError().constData());
+            return -1;
+        }
+        return m_process.exitCode();
     }
 
     // Runs the server program once more on the same database (administration commands).

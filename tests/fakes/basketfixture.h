@@ -2,7 +2,6 @@
 
 #include "fakeserver.h"
 
-#include "client/shell/tform1.h"
 #include "data/tabledata.h"
 
 #include <QDate>
@@ -127,19 +126,6 @@ inline std::shared_ptr<TableData> firmTable(const std::vector<std::tuple<QString
     }
     t->rowCount = int(firms.size());
     return t;
-}
-
-// The main window as after a sign-in of user 7 ("BAYI1") for account 101 ("Demo Oto"), talking
-// to the fake server; no picture for any part.
-inline void signedInOffline(TForm1 &w, FakeServer &server)
-{
-    server.answer(QStringLiteral("ResimVer5"), {WireValue::int64(9), WireValue::stream("abc")});
-    server.configure(w.bagc);
-    w.sbilgi.setCARINO(101);
-    w.sbilgi.setSirano(7);
-    w.sbilgi.setADI(QStringLiteral("BAYI1"));
-    w.sbilgi.setCariAdi(QStringLiteral("Demo Oto"));
-    w.resize(1350, 652);
 }
 
 } // namespace dovrek::test

@@ -26,17 +26,19 @@ inline IdentitySources workstation(const QString &id)
     return s;
 }
 
-// Every address the client uses, pointed at the server (it also answers "/ip").
-inline DeploymentConfig clientConfig(const AppServerProcess &server)
+// Every address the client uses, pointed at the server on this machine's port (it also answers "/ip").
+inline DeploymentConfig clientConfig(int port)
 {
     DeploymentConfig c;
     c.serverHost = QStringLiteral("127.0.0.1");
-    c.serverPort = QString::number(server.port());
-    c.webHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    c.serverPort = QString::number(port);
+    c.webHost = QStringLiteral("127.0.0.1:%1").arg(port);
     c.ipHost = c.webHost;
     c.downloadHost = c.webHost;
     return c;
 }
+
+inline DeploymentConfig clientConfig(const AppServerProcess &server) { return clientConfig(server.port()); }
 
 // Runs the window's start-up with the credentials typed into the sign-in dialog; false when the
 // sign-in did not succeed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/tabledata.h"
+#include "wire/stockrecord.h"
 
 #include <QString>
 
@@ -27,63 +28,37 @@ struct StockPart {
 // A stock search answer with every field of the stock record, typed as the server sends them.
 inline std::shared_ptr<TableData> stockTable(const std::vector<StockPart> &parts)
 {
+    using enum StockRecord::Field;
     auto t = std::make_shared<TableData>();
-    struct F {
-        const char *name;
-        FieldType type;
-    };
-    const F fields[] = {{"STOK_STOKNO", FieldType::Int32}, {"BARKOD", FieldType::String}, {"URETICIKODU", FieldType::String},
-        {"FINISHKOD", FieldType::String}, {"ADI", FieldType::String}, {"DIGERADI", FieldType::String},
-        {"OEM1", FieldType::String}, {"OEM2", FieldType::String}, {"OEM3", FieldType::String}, {"OEM4", FieldType::String},
-        {"OEMNO", FieldType::String}, {"BARKOD_BARKODNO", FieldType::String}, {"DPKOD", FieldType::String},
-        {"PKOD", FieldType::String}, {"BIRIM", FieldType::String}, {"MARKA", FieldType::String}, {"MODEL", FieldType::String},
-        {"ANAGRUP", FieldType::String}, {"OZELKOD", FieldType::String}, {"DURUM", FieldType::Int32},
-        {"Depo2", FieldType::Int32}, {"RESIM", FieldType::Int32}, {"KALAN", FieldType::Double},
-        {"ALINANSIPARIS", FieldType::Double}, {"VERILENSIPARIS", FieldType::Double}, {"KDV", FieldType::Int32},
-        {"FIYAT", FieldType::Double}, {"LISTEFIYAT1", FieldType::Double}, {"KAMPFIYAT", FieldType::Double},
-        {"IND1", FieldType::Double}, {"IND2", FieldType::Double}, {"IND3", FieldType::Double}, {"IND4", FieldType::Double},
-        {"INDIRIMYAZI", FieldType::String}, {"NETFIYAT", FieldType::Double}, {"KDVDAHIL", FieldType::Double},
-        {"Y", FieldType::Int32}, {"K", FieldType::Int32}};
-    for (const F &f : fields) {
-        t->columns.emplace_back(FieldDef{QString::fromLatin1(f.name), f.type});
+    for (const FieldDef &f : StockRecord::fields()) {
+        t->columns.emplace_back(f);
         t->columns.back().reserve(int(parts.size()));
     }
     for (const StockPart &p : parts) {
-        for (Column &c : t->columns) {
-            const QString &n = c.def().name;
-            if (n == QLatin1String("STOK_STOKNO"))
-                c.appendInt(p.stokno);
-            else if (n == QLatin1String("BARKOD"))
-                c.appendString(p.barkod);
-            else if (n == QLatin1String("ADI"))
-                c.appendString(p.adi);
-            else if (n == QLatin1String("MARKA"))
-                c.appendString(p.marka);
-            else if (n == QLatin1String("DURUM"))
-                c.appendInt(p.durum);
-            else if (n == QLatin1String("K"))
-                c.appendInt(p.k);
-            else if (n == QLatin1String("KDV"))
-                c.appendInt(20);
-            else if (n == QLatin1String("FIYAT") || n == QLatin1String("LISTEFIYAT1"))
-                c.appendDouble(p.liste);
-            else if (n == QLatin1String("KAMPFIYAT")) {
-                if (p.kampanya)
-                    c.appendDouble(*p.kampanya);
+        for (int f = 0; f < FieldCount; ++f) {
+            Column &c = t->columns[size_t(f)];
+            switch (StockRecord::Field(f)) {
+            case STOK_STOKNO: c.appendInt(p.stokno); break;
+            case BARKOD: c.appendString(p.barkod); break;
+            case ADI: c.appendString(p.adi); break;
+            case MARKA: c.appendString(p.marka); break;
+            case DURUM: c.appendInt(p.durum); break;
+            case K: c.appendInt(p.k); break;
+            case KDV: c.appendInt(20); break;
+            case FIYAT:
+            case LISTEFIYAT1: c.appendDouble(p.liste); break;
+            case KAMPFIYAT: p.kampanya ? c.appendDouble(*p.kampanya) : c.appendNull(); break;
+            case NETFIYAT: c.appendDouble(p.net); break;
+            case KDVDAHIL: c.appendDouble(p.kdvDahil); break;
+            case INDIRIMYAZI: c.appendString(QStringLiteral("10+5")); break;
+            default:
+                if (c.def().type == FieldType::String)
+                    c.appendString(c.def().name.left(3) + QString::number(p.stokno));
+                else if (c.def().type == FieldType::Double)
+                    c.appendDouble(0);
                 else
-                    c.appendNull();
-            } else if (n == QLatin1String("NETFIYAT"))
-                c.appendDouble(p.net);
-            else if (n == QLatin1String("KDVDAHIL"))
-                c.appendDouble(p.kdvDahil);
-            else if (n == QLatin1String("INDIRIMYAZI"))
-                c.appendString(QStringLiteral("10+5"));
-            else if (c.def().type == FieldType::String)
-                c.appendString(n.left(3) + QString::number(p.stokno));
-            else if (c.def().type == FieldType::Double)
-                c.appendDouble(0);
-            else
-                c.appendInt(0);
+                    c.appendInt(0);
+            }
         }
     }
     t->rowCount = int(parts.size());

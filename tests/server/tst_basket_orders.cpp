@@ -445,6 +445,28 @@ private slots:
         QCOMPARE(b.callAs(dealer, QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::int32(404)}).at(0).toString(), QString());
     }
 
+    // The demo has one dealer with overdue invoices, so the warning can be seen; BAYI has none.
+    void demoDealerWithOverdueInvoices()
+    {
+        BusinessFixture demo({}, true);
+        const auto warning = [&demo](const char *user) {
+            const QString name = QString::fromUtf8(user);
+            for (const DemoUser &u : kDemoUsers) {
+                if (name != QLatin1String(u.name))
+                    continue;
+                QByteArray session;
+                const auto r = demo.signIn(QStringLiteral("DEMO-") + name,
+                    Credentials{name, QString::fromUtf8(u.password)}, &session);
+                return demo.callAs(session, QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::int32(r->CARINO())})
+                    .at(0)
+                    .toString();
+            }
+            return QStringLiteral("no such demo user");
+        };
+        QVERIFY(warning(kOverdueDemoDealer).startsWith(QStringLiteral("Vadesi geçmiş bakiyeniz ")));
+        QCOMPARE(warning(kDemoDealer), QString());
+    }
+
     void salespersonFindsTheCustomersOfTheirRepresentative_data()
     {
         QTest::addColumn<int>("user");

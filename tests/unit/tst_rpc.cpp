@@ -18,6 +18,9 @@
 using namespace dovrek;
 using dovrek::test::FakeServer;
 
+Q_DECLARE_METATYPE(dovrek::Report)
+Q_DECLARE_METATYPE(dovrek::MsgDlgType)
+
 namespace {
 
 std::shared_ptr<TableData> smallTable()
@@ -455,6 +458,72 @@ private slots:
         QVERIFY(!SunucuCagir(conn, Via::Clone, 1, [&](TServerMethods1Client &) { ran = true; }));
         QVERIFY(!ran);
         QCOMPARE(messages.texts(), QStringList{kBaglantiKurulamiyor});
+    }
+
+    // A window's call tells each failure once, in Turkish, the way its report says; the caller
+    // learns whether the connection or the work failed.
+    void serverCallTellsAFailureOnce_data()
+    {
+        QTest::addColumn<Report>("report");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<MsgDlgType>("type");
+        QTest::addColumn<int>("outcome");
+        const QString protocol = QStringLiteral("Sunucudan gelen yanıt okunamadı, lütfen tekrar deneyiniz.");
+        const auto failed = int(CallResult::Failed);
+        const auto E = MsgDlgType::Error;
+        const auto C = MsgDlgType::Custom;
+        QTest::newRow("no connection") << Report::Errors << "connection" << QStringList{kBaglantiKurulamiyor} << E
+                                       << int(CallResult::NoConnection);
+        QTest::newRow("no connection, quietly") << Report::ErrorPlain << "connection" << QStringList{} << E
+                                                << int(CallResult::NoConnection);
+        QTest::newRow("server error") << Report::Errors << "server" << QStringList{"Kayıt yok"} << E << failed;
+        QTest::newRow("server error, with its kind") << Report::ErrorKind << "server"
+                                                     << QStringList{"EKayitHatasi: Kayıt yok"} << C << failed;
+        QTest::newRow("server error, plain") << Report::ErrorPlain << "server" << QStringList{"Kayıt yok"} << C << failed;
+        QTest::newRow("server error, the caller words it") << Report::ConnectionOnly << "server" << QStringList{} << E
+                                                           << failed;
+        QTest::newRow("protocol error") << Report::Errors << "protocol" << QStringList{protocol} << E << failed;
+        QTest::newRow("protocol error has no kind to tell") << Report::ErrorKind << "protocol" << QStringList{protocol}
+                                                            << C << failed;
+        QTest::newRow("any other failure") << Report::Errors << "other" << QStringList{kBeklenmeyenHata} << E << failed;
+        QTest::newRow("not even an exception") << Report::ErrorKind << "unknown" << QStringList{kBeklenmeyenHata} << C
+                                               << failed;
+        QTest::newRow("nothing told") << Report::Nothing << "other" << QStringList{} << E << failed;
+        QTest::newRow("success") << Report::Errors << "" << QStringList{} << E << int(CallResult::Done);
+    }
+    void serverCallTellsAFailureOnce()
+    {
+        QFETCH(Report, report);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, told);
+        QFETCH(MsgDlgType, type);
+        QFETCH(int, outcome);
+        PauseCounter pc;
+        testing::MessageRecorder messages;
+        server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::int32(2)});
+        if (failure == QLatin1String("connection"))
+            server->stop();
+        else if (failure == QLatin1String("server"))
+            server->fail(QStringLiteral("AcilisReklamAdet"), QStringLiteral("Kayıt yok"), QStringLiteral("EKayitHatasi"));
+        else if (failure == QLatin1String("protocol"))
+            server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::string(QStringLiteral("iki"))});
+        int adet = 0;
+        const CallResult r = serverCall(conn, Via::Main, report, [&](TServerMethods1Client &p) {
+            adet = p.AcilisReklamAdet();
+            if (failure == QLatin1String("other"))
+                throw std::bad_alloc();
+            if (failure == QLatin1String("unknown"))
+                throw 42;
+        });
+        QCOMPARE(int(r.outcome), outcome);
+        QCOMPARE(bool(r), outcome == int(CallResult::Done));
+        QCOMPARE(messages.texts(), told);
+        if (!told.isEmpty())
+            QCOMPARE(messages.last().type, type);
+        if (r)
+            QCOMPARE(adet, 2);
+        QVERIFY(!conn.connected()); // closed whatever happened
     }
 };
 

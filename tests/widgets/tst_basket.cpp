@@ -1,11 +1,14 @@
 #include "basketfixture.h"
 #include "fakeserver.h"
 #include "tablefixture.h"
+#include "windowtest.h"
 #include "xlsxsheet.h"
 
 #include "client/basket/basketgrid.h"
+#include "client/basket/basketpage.h"
 #include "client/product/stokayarinti.h"
 #include "client/shell/tform1.h"
+#include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
@@ -30,6 +33,7 @@ using namespace dovrek;
 using dovrek::test::basketTable;
 using dovrek::test::BasketLine;
 using dovrek::test::FakeServer;
+using dovrek::test::child;
 using dovrek::testing::MessageRecorder;
 
 Q_DECLARE_METATYPE(std::vector<BasketLine>)
@@ -88,6 +92,11 @@ class TestBasket : public QObject {
         basket = basketTable(lines);
     }
 
+    BasketPage *page() const { return child<BasketPage>(w.get(), "basketPage"); }
+    GridView *grid() const { return child<GridView>(w.get(), "cxGrid2"); }
+    QLabel *label(const char *name) const { return child<QLabel>(w.get(), name); }
+    QString basketCaption() const { return test::tabCaption(w.get(), "ssepet"); }
+
     // The window on the basket tab with `lines` loaded.
     void showBasket(const std::vector<BasketLine> &lines)
     {
@@ -95,25 +104,25 @@ class TestBasket : public QObject {
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->sPageControl1->setCurrentWidget(w->ssepet);
-        QCOMPARE(w->sepet.recordCount(), int(lines.size()));
+        test::showTab(w.get(), "ssepet");
+        QCOMPARE(page()->sepet.recordCount(), int(lines.size()));
     }
 
     QModelIndex cell(int row, const char *field) const
     {
-        QAbstractItemView *v = w->cxGrid2->view();
-        return v->model()->index(row, w->cxGrid2->columnIndex(QString::fromLatin1(field)));
+        QAbstractItemView *v = grid()->view();
+        return v->model()->index(row, grid()->columnIndex(QString::fromLatin1(field)));
     }
 
     void focusCell(int row, const char *field)
     {
-        w->cxGrid2->view()->setCurrentIndex(cell(row, field));
-        QCOMPARE(w->cxGrid2->focusedRecord(), row);
+        grid()->view()->setCurrentIndex(cell(row, field));
+        QCOMPARE(grid()->focusedRecord(), row);
     }
 
     void doubleClick(int row, const char *field)
     {
-        QAbstractItemView *v = w->cxGrid2->view();
+        QAbstractItemView *v = grid()->view();
         const QModelIndex i = cell(row, field);
         v->scrollTo(i);
         const QPoint at = v->visualRect(i).center();
@@ -121,9 +130,13 @@ class TestBasket : public QObject {
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
     }
 
-    QAction *menuItem(const char *name) const { return w->PopupMenu1->findChild<QAction *>(QString::fromLatin1(name)); }
+    QAction *menuItem(const char *name) const { return child<QAction>(w.get(), name); }
 
-    int secAt(int row) const { return w->sepet.valueAt(row, w->sepet.fieldByName(QStringLiteral("SEC")).index()).toInt(); }
+    int secAt(int row) const
+    {
+        Dataset &sepet = page()->sepet;
+        return sepet.valueAt(row, sepet.fieldByName(QStringLiteral("SEC")).index()).toInt();
+    }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
@@ -145,18 +158,16 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(15000));
         w.reset();
         server.reset();
-        setBaglanDenePause({});
-        QVERIFY(testing::visibleTopLevels().isEmpty());
+        test::endOfWindowTest();
     }
 
     // --- the grid
 
     void columnsInViewOrderWithTheirRules()
     {
-        GridView *g = w->cxGrid2;
+        GridView *g = grid();
         QCOMPARE(g->objectName(), QStringLiteral("cxGrid2"));
         QStringList fields;
         for (int i = 0; i < g->columnCount(); ++i)
@@ -215,17 +226,17 @@ private slots:
         QFETCH(bool, kalan);
         QFETCH(bool, durum);
         QFETCH(bool, durumOffered);
-        applyBasketColumnRules(w->cxGrid2, userTypeAdaptation(type).columns);
-        QCOMPARE(w->cxGrid2->column(QStringLiteral("KALAN"))->isVisible(), kalan);
-        QCOMPARE(w->cxGrid2->column(QStringLiteral("KALAN"))->isCustomizable(), kalan);
-        QCOMPARE(w->cxGrid2->column(QStringLiteral("DURUM"))->isVisible(), durum);
-        QCOMPARE(w->cxGrid2->column(QStringLiteral("DURUM"))->isCustomizable(), durumOffered);
+        applyColumnRules(userTypeAdaptation(type).columns, UserGrid::Basket, *grid());
+        QCOMPARE(grid()->column(QStringLiteral("KALAN"))->isVisible(), kalan);
+        QCOMPARE(grid()->column(QStringLiteral("KALAN"))->isCustomizable(), kalan);
+        QCOMPARE(grid()->column(QStringLiteral("DURUM"))->isVisible(), durum);
+        QCOMPARE(grid()->column(QStringLiteral("DURUM"))->isCustomizable(), durumOffered);
     }
 
     void footerCountsAllLinesAndSumsQuantityAndNet()
     {
         showBasket(threeLines());
-        GridView *g = w->cxGrid2;
+        GridView *g = grid();
         QCOMPARE(g->footerText(g->columnIndex(QStringLiteral("VERILISTARIHI"))), QStringLiteral("3"));
         QCOMPARE(g->footerText(g->columnIndex(QStringLiteral("MIKTAR"))), QStringLiteral("4,00"));
         // Ticked or not: 90 + 50,50 + 1.000.
@@ -237,15 +248,15 @@ private slots:
     void loadingSetsTheCaptionAndTheMoneyFormat()
     {
         showBasket(threeLines());
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("3=Sepet"));
+        QCOMPARE(basketCaption(), QStringLiteral("3=Sepet"));
         QCOMPARE(server->calls(QStringLiteral("SepetVer2")).last().params[0].toInt32(), 101);
-        QCOMPARE(w->sepet.fieldByName(QStringLiteral("NETTUTAR")).displayFormat(), QStringLiteral("#,###,##0.00"));
-        QCOMPARE(w->geneltoplaml->text(), QStringLiteral("168,60"));
+        QCOMPARE(page()->sepet.fieldByName(QStringLiteral("NETTUTAR")).displayFormat(), QStringLiteral("#,###,##0.00"));
+        QCOMPARE(label("geneltoplaml")->text(), QStringLiteral("168,60"));
 
         answerBasket({});
-        w->SepetKapatAc();
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("0=Sepet"));
-        QCOMPARE(w->geneltoplaml->text(), QStringLiteral("0,00"));
+        page()->SepetKapatAc();
+        QCOMPARE(basketCaption(), QStringLiteral("0=Sepet"));
+        QCOMPARE(label("geneltoplaml")->text(), QStringLiteral("0,00"));
     }
 
     void noConnectionKeepsTheBasket()
@@ -254,11 +265,11 @@ private slots:
         MessageRecorder messages;
         server->failPings(100);
         answerBasket({});
-        w->SepetKapatAc();
+        page()->SepetKapatAc();
         QCOMPARE(messages.texts(), QStringList{kBaglantiKurulamiyor});
-        QCOMPARE(w->sepet.recordCount(), 3);
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("3=Sepet"));
-        QCOMPARE(w->geneltoplaml->text(), QStringLiteral("168,60"));
+        QCOMPARE(page()->sepet.recordCount(), 3);
+        QCOMPARE(basketCaption(), QStringLiteral("3=Sepet"));
+        QCOMPARE(label("geneltoplaml")->text(), QStringLiteral("168,60"));
     }
 
     void totals_data()
@@ -284,17 +295,17 @@ private slots:
         QFETCH(std::vector<BasketLine>, lines);
         QFETCH(QStringList, shown);
         QFETCH(bool, taxRow);
-        w->sepet.load(*basketTable(lines));
-        w->SepetHesapla();
-        QCOMPARE(QStringList({w->aratoplaml->text(), w->indiriml->text(), w->nettutarl->text(), w->vergil->text(),
-                     w->geneltoplaml->text()}),
+        page()->sepet.load(*basketTable(lines));
+        page()->SepetHesapla();
+        QCOMPARE(QStringList({label("aratoplaml")->text(), label("indiriml")->text(), label("nettutarl")->text(), label("vergil")->text(),
+                     label("geneltoplaml")->text()}),
             shown);
-        QCOMPARE(!w->vergil->isHidden(), taxRow);
-        QCOMPARE(!w->Label6->isHidden(), taxRow);
-        w->geneltoplaml->ensurePolished();
-        w->aratoplaml->ensurePolished();
-        QVERIFY(w->geneltoplaml->font().bold());
-        QVERIFY(!w->aratoplaml->font().bold());
+        QCOMPARE(!label("vergil")->isHidden(), taxRow);
+        QCOMPARE(!label("Label6")->isHidden(), taxRow);
+        label("geneltoplaml")->ensurePolished();
+        label("aratoplaml")->ensurePolished();
+        QVERIFY(label("geneltoplaml")->font().bold());
+        QVERIFY(!label("aratoplaml")->font().bold());
     }
 
     // --- ticks
@@ -302,22 +313,22 @@ private slots:
     void doubleClickOnSecTogglesAndTellsTheServer()
     {
         showBasket(threeLines());
-        QVERIFY(!w->vergil->isHidden());
+        QVERIFY(!label("vergil")->isHidden());
         doubleClick(2, "SEC");
         QCOMPARE(secAt(2), 1);
         const auto calls = server->calls(QStringLiteral("SepetSecimGuncelle"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(intArgs(calls[0], {0, 1}), QStringList({"13", "1"}));
-        QCOMPARE(w->aratoplaml->text(), QStringLiteral("1.150,50"));
+        QCOMPARE(label("aratoplaml")->text(), QStringLiteral("1.150,50"));
 
         // Unticking every line hides the tax row; ticking one with tax shows it again.
         doubleClick(2, "SEC");
         doubleClick(1, "SEC");
         doubleClick(0, "SEC");
-        QCOMPARE(w->geneltoplaml->text(), QStringLiteral("0,00"));
-        QVERIFY(w->vergil->isHidden());
+        QCOMPARE(label("geneltoplaml")->text(), QStringLiteral("0,00"));
+        QVERIFY(label("vergil")->isHidden());
         doubleClick(1, "SEC");
-        QVERIFY(!w->vergil->isHidden());
+        QVERIFY(!label("vergil")->isHidden());
         QCOMPARE(server->callCount(QStringLiteral("SepetSecimGuncelle")), 5);
         QCOMPARE(server->callCount(QStringLiteral("SepetGuncelle2")), 0);
     }
@@ -329,7 +340,7 @@ private slots:
         menuItem("Deitir1")->trigger();
         QCOMPARE(secAt(0), 0);
         QCOMPARE(intArgs(server->calls(QStringLiteral("SepetSecimGuncelle")).value(0), {0, 1}), QStringList({"11", "0"}));
-        QCOMPARE(w->aratoplaml->text(), QStringLiteral("50,50"));
+        QCOMPARE(label("aratoplaml")->text(), QStringLiteral("50,50"));
     }
 
     void failingTickCallKeepsTheLocalTick()
@@ -339,7 +350,7 @@ private slots:
         server->fail(QStringLiteral("SepetSecimGuncelle"), QStringLiteral("veritabanı kilitli"));
         doubleClick(1, "SEC");
         QCOMPARE(secAt(1), 0);
-        QCOMPARE(w->aratoplaml->text(), QStringLiteral("100,00"));
+        QCOMPARE(label("aratoplaml")->text(), QStringLiteral("100,00"));
         QVERIFY(messages.texts().isEmpty());
     }
 
@@ -353,7 +364,7 @@ private slots:
     {
         QFETCH(bool, all);
         showBasket(threeLines());
-        (all ? w->Button4 : w->Button5)->click();
+        child<QPushButton>(w.get(), all ? "Button4" : "Button5")->click();
         const auto calls = server->calls(QStringLiteral("SepetSecimGuncelle"));
         QStringList sent;
         for (const WireRequest &r : calls)
@@ -362,8 +373,8 @@ private slots:
         QCOMPARE(sent, QStringList({"11:" + v, "12:" + v, "13:" + v}));
         for (int r = 0; r < 3; ++r)
             QCOMPARE(secAt(r), all ? 1 : 0);
-        QCOMPARE(w->aratoplaml->text(), all ? QStringLiteral("1.150,50") : QStringLiteral("0,00"));
-        QTRY_VERIFY(w->araedit->hasFocus());
+        QCOMPARE(label("aratoplaml")->text(), all ? QStringLiteral("1.150,50") : QStringLiteral("0,00"));
+        QTRY_VERIFY(child<QLineEdit>(w.get(), "araedit")->hasFocus());
     }
 
     // --- changing a line
@@ -417,6 +428,25 @@ private slots:
         QCOMPARE(server->callCount(QStringLiteral("SepetSecimGuncelle")), 0);
     }
 
+    // The money boxes only round what they show: the line's price goes back to the server in full.
+    void changeSendsTheFullUnitPrice()
+    {
+        BasketLine l = line(11, 100, 1, 100);
+        l.birimfiyat = 1.771;
+        l.netbirim = 1.771;
+        showBasket({l});
+        server->answer(QStringLiteral("SepetGuncelle2"), {WireValue::int32(0)});
+        QString shown;
+        testing::whenModalShown([&shown](QWidget *modal) {
+            auto *d = qobject_cast<Tstokayarinti *>(modal);
+            shown = d->birimfiyat->text();
+            d->ParcaliTus1->click();
+        });
+        doubleClick(0, "STOKADI");
+        QCOMPARE(shown, QStringLiteral("1,77"));
+        QCOMPARE(server->calls(QStringLiteral("SepetGuncelle2")).value(0).params.at(7).toDouble(), 1.771);
+    }
+
     void cancelledChangeSendsNothing()
     {
         showBasket(threeLines());
@@ -466,15 +496,15 @@ private slots:
         if (answer == mrNo) {
             QCOMPARE(messages.count(), 1);
             QCOMPARE(calls.size(), 0);
-            QCOMPARE(w->sepet.recordCount(), 3);
+            QCOMPARE(page()->sepet.recordCount(), 3);
             return;
         }
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].params[1].toInt32(), 12);
         QCOMPARE(calls[0].params[2].toString(), QStringLiteral("BRK12-PARÇA 12"));
         QCOMPARE(messages.texts().value(1), QStringLiteral("Satır silindi !"));
-        QCOMPARE(w->sepet.recordCount(), 2);
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("2=Sepet"));
+        QCOMPARE(page()->sepet.recordCount(), 2);
+        QCOMPARE(basketCaption(), QStringLiteral("2=Sepet"));
     }
 
     void deleteAll_data()
@@ -496,12 +526,12 @@ private slots:
         QCOMPARE(messages.messages().value(0).defaultButton, MsgDlgBtn::No);
         if (answer == mrNo) {
             QCOMPARE(server->callCount(QStringLiteral("SepetHepsiniSil")), 0);
-            QCOMPARE(w->sepet.recordCount(), 3);
+            QCOMPARE(page()->sepet.recordCount(), 3);
             return;
         }
         QCOMPARE(server->calls(QStringLiteral("SepetHepsiniSil")).value(0).params.size(), size_t(1));
         QCOMPARE(messages.texts().value(1), QStringLiteral("Sepet Silindi !"));
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("0=Sepet"));
+        QCOMPARE(basketCaption(), QStringLiteral("0=Sepet"));
     }
 
     void menuOnAnEmptyBasketDoesNothing_data()
@@ -527,7 +557,7 @@ private slots:
             }
         });
         guard.start(1000);
-        w->PopupMenu1->findChild<QAction *>(item)->trigger();
+        menuItem(qPrintable(item))->trigger();
         QVERIFY(!dialog);
         QVERIFY(messages.texts().isEmpty());
         for (const char *m : {"SepetHepsiniSil", "SepetSatirSil", "SepetGuncelle2", "SepetSecimGuncelle"})
@@ -548,15 +578,16 @@ private slots:
         server->answer(QStringLiteral("SepetEkle2"), {WireValue::int32(answer)});
         answerBasket(threeLines());
         using T = FieldType;
-        w->stok.load(test::oneRow({{"STOK_STOKNO", T::Int32, 4711}, {"BARKOD", T::String, "04E-115-561"},
+        Dataset &stok = child<StockPage>(w.get(), "stockPage")->stok;
+        stok.load(test::oneRow({{"STOK_STOKNO", T::Int32, 4711}, {"BARKOD", T::String, "04E-115-561"},
             {"ADI", T::String, "ÖN FREN BALATASI"}, {"KDV", T::Double, 20.0}, {"FIYAT", T::Double, 1000.0},
             {"IND1", T::Double, 15.0}, {"IND2", T::Double, 5.0}, {"IND3", T::Double, 0.0}, {"IND4", T::Double, 0.0},
             {"K", T::Int32, 0}}));
-        w->stok.first();
-        w->SepeteEkleyelim(2, w->stok, 0, 0, 0, 0);
+        stok.first();
+        page()->SepeteEkleyelim(2, stok);
         QCOMPARE(server->callCount(QStringLiteral("SepetEkle2")), 1);
         QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), answer == 1 ? 1 : 0);
-        QCOMPARE(w->tabCaption(w->ssepet), caption);
+        QCOMPARE(basketCaption(), caption);
     }
 
     // --- the opening rule
@@ -572,35 +603,49 @@ private slots:
         t.rowCount = 3;
         liste.load(t);
 
-        int detail = 0;
+        // A list's own filling of the product dialog, and what the dialog showed.
+        int filled = 0;
+        const DialogFill fill = [&filled](Tstokayarinti &d, Dataset &l) {
+            filled = l.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger();
+            d.barkod->setText(QStringLiteral("LİSTE"));
+        };
         QString opened;
-        testing::whenModalShown([&](QWidget *modal) {
-            auto *d = qobject_cast<Tstokayarinti *>(modal);
-            opened = d->barkod->text();
-            d->reject();
-        });
-        QVERIFY(!w->sepet.active());
-        w->StokAc(200, liste, [&](int s) { detail = s; });
+        const auto answerDialog = [&opened] {
+            testing::whenModalShown([&opened](QWidget *modal) {
+                auto *d = qobject_cast<Tstokayarinti *>(modal);
+                opened = d->barkod->text();
+                d->reject();
+            });
+        };
+        answerDialog();
+        QVERIFY(!page()->sepet.active());
+        page()->StokAc(200, liste, fill);
         QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), 1); // loaded first, since it was not open
-        QCOMPARE(opened, QStringLiteral("BRK12"));
-        QCOMPARE(detail, 0);
+        QCOMPARE(opened, QStringLiteral("BRK12"));                   // the basket line
+        QCOMPARE(filled, 0);
         QCOMPARE(liste.recNo(), 1);
 
-        w->StokAc(999, liste, [&](int s) { detail = s; });
-        QCOMPARE(detail, 999);
+        answerDialog();
+        page()->StokAc(999, liste, fill);
+        QCOMPARE(filled, 999);
+        QCOMPARE(opened, QStringLiteral("LİSTE")); // the product dialog as the list fills it
         QCOMPARE(liste.recNo(), 2);
         QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), 1);
+        QCOMPARE(server->callCount(QStringLiteral("SepetEkle2")), 0);
 
         // The stock list's double click and "Sepete Ekle" go the same way.
-        w->stok.load(t);
+        StockPage *stock = child<StockPage>(w.get(), "stockPage");
+        stock->stok.load(t);
         opened.clear();
         testing::whenModalShown([&](QWidget *modal) {
             opened = qobject_cast<Tstokayarinti *>(modal)->barkod->text();
             qobject_cast<QDialog *>(modal)->reject();
         });
-        w->StokAc(100);
+        stock->stok.first();
+        child<GridView>(w.get(), "cxGrid1")->setFocusedRecord(0);
+        stock->S2Click();
         QCOMPARE(opened, QStringLiteral("BRK11"));
-        QCOMPARE(w->stok.recNo(), 0);
+        QCOMPARE(stock->stok.recNo(), 0);
     }
 
     // --- widths
@@ -608,14 +653,14 @@ private slots:
     void bestFitBelow1153PixelsWeightsFrom()
     {
         showBasket(threeLines());
-        GridView *g = w->cxGrid2;
+        GridView *g = grid();
         const auto widths = [g] {
             QList<int> out;
             for (int c : g->visibleColumns())
                 out << g->columnWidth(c);
             return out;
         };
-        w->SepetGridDuzenle(1153);
+        page()->SepetGridDuzenle(1153);
         int sum = 0;
         for (int c : g->visibleColumns())
             sum += g->column(c)->weight();
@@ -624,7 +669,7 @@ private slots:
         QCOMPARE(g->column(QStringLiteral("BARKOD"))->width(), 2 * unit);
         const QList<int> weighted = widths();
 
-        w->SepetGridDuzenle(1152);
+        page()->SepetGridDuzenle(1152);
         const QList<int> fitted = widths();
         QVERIFY(fitted != weighted);
         g->bestFit();
@@ -632,11 +677,36 @@ private slots:
 
         // A weight-0 column brought back through the chooser gets no width from the rule.
         QVERIFY(g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("SIPARISNO")), true));
-        w->SepetGridDuzenle(1153);
+        page()->SepetGridDuzenle(1153);
         QCOMPARE(g->column(QStringLiteral("SIPARISNO"))->width(), 0);
     }
 
     // --- export
+
+    // The workbook is an .xlsx whatever was typed, so every spreadsheet program opens it.
+    void exportFileName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "sepet" << "sepet.xlsx";
+        QTest::newRow(".xlsx") << "sepet.xlsx" << "sepet.xlsx";
+        QTest::newRow("upper case .XLSX") << "sepet.XLSX" << "sepet.XLSX";
+        QTest::newRow(".xls") << "sepet.xls" << "sepet.xlsx";
+        QTest::newRow("another extension") << "sepet.2026.csv" << "sepet.2026.xlsx";
+    }
+    void exportFileName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        showBasket(threeLines());
+        QTemporaryDir dir;
+        const SaveDialogHook previous = setSaveDialogHook(
+            [&](const QString &) { return std::optional<QString>(dir.filePath(typed)); });
+        child<QPushButton>(w.get(), "Button2")->click();
+        setSaveDialogHook(previous);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(test::readSheet(dir.filePath(written)).value(QStringLiteral("C1")), QStringLiteral("Barkod"));
+    }
 
     void exportKeepsNumbersAsNumbers()
     {
@@ -648,7 +718,7 @@ private slots:
             filter = f;
             return std::optional<QString>(file);
         });
-        w->Button2->click();
+        child<QPushButton>(w.get(), "Button2")->click();
         setSaveDialogHook(previous);
         QVERIFY(filter.contains(QStringLiteral("*.xls*")));
         QMap<QString, QString> types;
@@ -662,7 +732,7 @@ private slots:
         // Cancelled: nothing written.
         const SaveDialogHook cancelled = setSaveDialogHook([](const QString &) { return std::optional<QString>(); });
         QFile::remove(file + QStringLiteral(".xlsx"));
-        w->Button2->click();
+        child<QPushButton>(w.get(), "Button2")->click();
         setSaveDialogHook(cancelled);
         QVERIFY(QDir(dir.path()).isEmpty());
     }

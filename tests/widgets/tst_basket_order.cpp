@@ -1,7 +1,11 @@
 #include "basketfixture.h"
 #include "fakeserver.h"
+#include "windowtest.h"
 
+#include "client/basket/basketpage.h"
+#include "client/order/orderpanel.h"
 #include "client/order/tonaysip.h"
+#include "wire/catalogue.h"
 #include "client/shell/tform1.h"
 #include "platform/async.h"
 #include "platform/testing/messagerecorder.h"
@@ -10,11 +14,12 @@
 #include "widgets/testing/modalanswerer.h"
 
 #include <QComboBox>
-#include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -25,6 +30,7 @@ using namespace dovrek;
 using dovrek::test::basketTable;
 using dovrek::test::BasketLine;
 using dovrek::test::FakeServer;
+using dovrek::test::child;
 using dovrek::test::firmTable;
 using dovrek::test::idNameTable;
 using dovrek::testing::MessageRecorder;
@@ -45,7 +51,7 @@ BasketLine ticked(int sirano, int sec, double tutar)
 // What the confirmation showed, read while it is up.
 struct Confirmation {
     QString summary, warning, question, title;
-    bool fixedPitch = false;
+    QFont summaryFont; // what the window asked for, whatever fonts this machine has
     bool warningRed = false;
     bool shown = false;
 };
@@ -63,14 +69,22 @@ class TestBasketOrder : public QObject {
         server->answer(QStringLiteral("KargolarVer"), {WireValue::table(firmTable(firms))});
     }
 
+    template<class T>
+    T *find(const char *name) const
+    {
+        return child<T>(w.get(), name);
+    }
+    OrderPanel *order() const { return find<OrderPanel>("orderPanel"); }
+    Dataset &sepet() const { return find<BasketPage>("basketPage")->sepet; }
+
     void showTab()
     {
-        w->sPageControl1->setCurrentWidget(w->sstoklistesi);
-        w->sPageControl1->setCurrentWidget(w->ssepet);
+        test::showTab(w.get(), "sstoklistesi");
+        test::showTab(w.get(), "ssepet");
     }
 
     // The user picks a shipping option.
-    void pickShipping(int index) { w->boxkargo->button(index)->click(); }
+    void pickShipping(int index) { find<TRadioGroup>("boxkargo")->button(index)->click(); }
 
     // "Gönder" with the confirmation answered; what it showed is returned.
     Confirmation send(bool yes)
@@ -85,11 +99,11 @@ class TestBasketOrder : public QObject {
             c.warning = d->Label3->text();
             c.question = d->Label1->text();
             c.title = d->windowTitle();
-            c.fixedPitch = QFontInfo(d->Label2->font()).fixedPitch();
+            c.summaryFont = d->Label2->font();
             c.warningRed = d->Label3->palette().color(QPalette::WindowText) == QColor(Qt::red);
             (yes ? d->Button1 : d->Button2)->click();
         });
-        w->Button1->click();
+        find<QPushButton>("Button1")->click();
         return c;
     }
 
@@ -98,7 +112,7 @@ class TestBasketOrder : public QObject {
     {
         showTab();
         pickShipping(0);
-        QCOMPARE(w->kargocombo->currentIndex(), 1);
+        QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 1);
     }
 
 private slots:
@@ -124,51 +138,49 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(15000));
         w.reset();
         server.reset();
-        setBaglanDenePause({});
-        QVERIFY(testing::visibleTopLevels().isEmpty());
+        test::endOfWindowTest();
     }
 
     void panelControls()
     {
-        QCOMPARE(w->Panel4->height(), 131);
-        QCOMPARE(w->panelsec->height(), 41);
-        QCOMPARE(w->teslimbox->title(), QStringLiteral("Teslim Durumu"));
-        QCOMPARE(w->teslimbox->width(), 135);
-        QCOMPARE(w->boxkargo->title(), QStringLiteral("Gönderim Seçenekleri"));
-        QCOMPARE(w->boxkargo->width(), 208);
-        QCOMPARE(w->GroupBox1->title(), QStringLiteral("Kargo"));
-        QCOMPARE(w->GroupBox2->title(), QStringLiteral("Mesaj"));
-        QCOMPARE(w->uyarikargo->size(), QSize(210, 59));
-        QVERIFY(!w->kargocombo->isEditable());
-        QCOMPARE(w->Button1->text(), QStringLiteral("Gönder"));
-        QCOMPARE(w->Button2->text(), QStringLiteral("Excel Kaydet"));
-        QCOMPARE(w->Button4->text(), QStringLiteral("Hepsini Seç"));
-        QCOMPARE(w->Button5->text(), QStringLiteral("Seçimleri Kaldır"));
+        QCOMPARE(find<QWidget>("Panel4")->height(), 131);
+        QCOMPARE(find<QWidget>("panelsec")->height(), 41);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->title(), QStringLiteral("Teslim Durumu"));
+        QCOMPARE(find<TRadioGroup>("teslimbox")->width(), 135);
+        QCOMPARE(find<TRadioGroup>("boxkargo")->title(), QStringLiteral("Gönderim Seçenekleri"));
+        QCOMPARE(find<TRadioGroup>("boxkargo")->width(), 208);
+        QCOMPARE(find<QGroupBox>("GroupBox1")->title(), QStringLiteral("Kargo"));
+        QCOMPARE(find<QGroupBox>("GroupBox2")->title(), QStringLiteral("Mesaj"));
+        QCOMPARE(find<QLabel>("uyarikargo")->size(), QSize(210, 59));
+        QVERIFY(!find<QComboBox>("kargocombo")->isEditable());
+        QCOMPARE(find<QPushButton>("Button1")->text(), QStringLiteral("Gönder"));
+        QCOMPARE(find<QPushButton>("Button2")->text(), QStringLiteral("Excel Kaydet"));
+        QCOMPARE(find<QPushButton>("Button4")->text(), QStringLiteral("Hepsini Seç"));
+        QCOMPARE(find<QPushButton>("Button5")->text(), QStringLiteral("Seçimleri Kaldır"));
         // The fixed-width groups leave a 1024-pixel screen usable.
         QVERIFY2(w->minimumSizeHint().width() <= 1024, qPrintable(QString::number(w->minimumSizeHint().width())));
         // The warning keeps its own look whatever the visual style says.
-        w->lbluyarbakiye->ensurePolished();
-        QCOMPARE(w->lbluyarbakiye->font().pixelSize(), 16);
-        QVERIFY(w->lbluyarbakiye->font().bold());
-        QCOMPARE(w->lbluyarbakiye->palette().color(QPalette::WindowText), QColor(Qt::red));
+        find<QLabel>("lbluyarbakiye")->ensurePolished();
+        QCOMPARE(find<QLabel>("lbluyarbakiye")->font().pixelSize(), 16);
+        QVERIFY(find<QLabel>("lbluyarbakiye")->font().bold());
+        QCOMPARE(find<QLabel>("lbluyarbakiye")->palette().color(QPalette::WindowText), QColor(Qt::red));
     }
 
     void showingTheTabLoadsWarningBasketAndChoices()
     {
         server->answer(QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::string(QStringLiteral("Vadesi 30 gün geçmiş 1.200,00 TL borcunuz var"))});
-        w->lbluyarbakiye->setText(QStringLiteral("eski"));
+        find<QLabel>("lbluyarbakiye")->setText(QStringLiteral("eski"));
         showTab();
-        QVERIFY(w->lbluyarbakiye->text() != QStringLiteral("eski"));
-        QCOMPARE(w->sepet.recordCount(), 2);
-        QCOMPARE(w->teslimbox->count(), 3);
-        QCOMPARE(w->teslimbox->itemText(0), QStringLiteral("Depodan Teslim"));
-        QCOMPARE(w->teslimbox->itemData(2).toInt(), 23);
-        QCOMPARE(w->boxkargo->count(), 2);
-        QCOMPARE(w->boxkargo->itemIndex(), -1);
-        QTRY_COMPARE(w->lbluyarbakiye->text(), QStringLiteral("Vadesi 30 gün geçmiş 1.200,00 TL borcunuz var"));
+        QVERIFY(find<QLabel>("lbluyarbakiye")->text() != QStringLiteral("eski"));
+        QCOMPARE(sepet().recordCount(), 2);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->count(), 3);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->itemText(0), QStringLiteral("Depodan Teslim"));
+        QCOMPARE(find<TRadioGroup>("teslimbox")->itemData(2).toInt(), 23);
+        QCOMPARE(find<TRadioGroup>("boxkargo")->count(), 2);
+        QCOMPARE(find<TRadioGroup>("boxkargo")->itemIndex(), -1);
+        QTRY_COMPARE(find<QLabel>("lbluyarbakiye")->text(), QStringLiteral("Vadesi 30 gün geçmiş 1.200,00 TL borcunuz var"));
         QCOMPARE(server->calls(QStringLiteral("CariVadeGunGecmismiBul")).value(0).params[0].toInt32(), 101);
     }
 
@@ -182,10 +194,10 @@ private slots:
         QVERIFY(JobGuard::waitForIdle(15000));
         // The basket and the choices say so once each; the warning says nothing.
         QCOMPARE(messages.texts(), QStringList({kBaglantiKurulamiyor, kBaglantiKurulamiyor}));
-        QCOMPARE(w->sepet.recordCount(), 2);
-        QCOMPARE(w->teslimbox->count(), 3);
-        QCOMPARE(w->boxkargo->count(), 2);
-        QCOMPARE(w->kargocombo->currentIndex(), 1);
+        QCOMPARE(sepet().recordCount(), 2);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->count(), 3);
+        QCOMPARE(find<TRadioGroup>("boxkargo")->count(), 2);
+        QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 1);
     }
 
     void deliveryPreselection_data()
@@ -203,20 +215,20 @@ private slots:
         QFETCH(int, selected);
         server->answer(QStringLiteral("TeslimVer"), {WireValue::table(idNameTable(methods))});
         showTab();
-        QCOMPARE(w->teslimbox->count(), methods.size());
-        QCOMPARE(w->teslimbox->itemIndex(), selected);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->count(), methods.size());
+        QCOMPARE(find<TRadioGroup>("teslimbox")->itemIndex(), selected);
     }
 
     void oneFirmIsChosenAtOnce()
     {
         showTab();
-        w->uyarikargo->setText(QStringLiteral("eski"));
+        find<QLabel>("uyarikargo")->setText(QStringLiteral("eski"));
         pickShipping(1);
         QCOMPARE(server->calls(QStringLiteral("KargolarVer")).value(0).params[0].toInt32(), 32);
-        QCOMPARE(w->kargocombo->count(), 2);
-        QCOMPARE(w->kargocombo->itemText(0), QStringLiteral(" "));
-        QCOMPARE(w->kargocombo->currentIndex(), 1);
-        QCOMPARE(w->uyarikargo->text(), QStringLiteral("Saat 16:00'ya kadar"));
+        QCOMPARE(find<QComboBox>("kargocombo")->count(), 2);
+        QCOMPARE(find<QComboBox>("kargocombo")->itemText(0), QStringLiteral(" "));
+        QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 1);
+        QCOMPARE(find<QLabel>("uyarikargo")->text(), QStringLiteral("Saat 16:00'ya kadar"));
     }
 
     void severalFirmsWaitForAChoice()
@@ -224,22 +236,22 @@ private slots:
         answerFirms({{QStringLiteral("ARAS"), 7, QStringLiteral("Aras notu")}, {QStringLiteral("MNG"), 8, QString()}});
         showTab();
         pickShipping(0);
-        QCOMPARE(w->kargocombo->count(), 3);
-        QCOMPARE(w->kargocombo->currentIndex(), 0);
-        QVERIFY(w->uyarikargo->text().isEmpty());
+        QCOMPARE(find<QComboBox>("kargocombo")->count(), 3);
+        QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 0);
+        QVERIFY(find<QLabel>("uyarikargo")->text().isEmpty());
         MessageRecorder messages;
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->Button1->click();
+        find<QPushButton>("Button1")->click();
         QCOMPARE(messages.texts(), QStringList{"Lütfen Kargo  Seçiniz !"});
-        QTRY_VERIFY(w->kargocombo->hasFocus());
+        QTRY_VERIFY(find<QComboBox>("kargocombo")->hasFocus());
 
-        w->kargocombo->setCurrentIndex(1);
-        w->kargocomboChange();
-        QCOMPARE(w->uyarikargo->text(), QStringLiteral("Aras notu"));
-        w->kargocombo->setCurrentIndex(0);
-        w->kargocomboChange();
-        QVERIFY(w->uyarikargo->text().isEmpty());
+        find<QComboBox>("kargocombo")->setCurrentIndex(1);
+        order()->kargocomboChange();
+        QCOMPARE(find<QLabel>("uyarikargo")->text(), QStringLiteral("Aras notu"));
+        find<QComboBox>("kargocombo")->setCurrentIndex(0);
+        order()->kargocomboChange();
+        QVERIFY(find<QLabel>("uyarikargo")->text().isEmpty());
     }
 
     void duplicateFirmNamesTakeTheFirst()
@@ -248,9 +260,9 @@ private slots:
             {QStringLiteral("ARAS"), 7, QString()}});
         showTab();
         pickShipping(0);
-        w->kargocombo->setCurrentIndex(2); // the second of the same name
-        w->kargocomboChange();
-        QCOMPARE(w->uyarikargo->text(), QStringLiteral("ilk"));
+        find<QComboBox>("kargocombo")->setCurrentIndex(2); // the second of the same name
+        order()->kargocomboChange();
+        QCOMPARE(find<QLabel>("uyarikargo")->text(), QStringLiteral("ilk"));
         MessageRecorder messages;
         QVERIFY(send(true).shown);
         QCOMPARE(server->calls(QStringLiteral("SiparisKaydet")).value(0).params[6].toInt32(), 5);
@@ -289,7 +301,7 @@ private slots:
         if (shipping)
             pickShipping(0);
         MessageRecorder messages;
-        w->Button1->click();
+        find<QPushButton>("Button1")->click();
         QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(messages.last().type, MsgDlgType::Warning);
         QCOMPARE(messages.last().buttons, MsgDlgButtons(MsgDlgBtn::OK));
@@ -300,9 +312,9 @@ private slots:
     {
         readyToSend();
         showTab();
-        QCOMPARE(w->kargocombo->currentIndex(), 1); // the firm list survives
+        QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 1); // the firm list survives
         MessageRecorder messages;
-        w->Button1->click();
+        find<QPushButton>("Button1")->click();
         QCOMPARE(messages.texts(), QStringList{"Lütfen Kargo Türünü Seçiniz !"});
     }
 
@@ -310,10 +322,10 @@ private slots:
     {
         server->answer(QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::string(QStringLiteral("Vadesi geçmiş borç"))});
         readyToSend();
-        QTRY_COMPARE(w->lbluyarbakiye->text(), QStringLiteral("Vadesi geçmiş borç"));
-        w->teslimbox->setItemIndex(2);
+        QTRY_COMPARE(find<QLabel>("lbluyarbakiye")->text(), QStringLiteral("Vadesi geçmiş borç"));
+        find<TRadioGroup>("teslimbox")->setItemIndex(2);
         const QString note = QStringLiteral("Birinci satır\nİkinci satır\n  üçüncü");
-        w->aciklamagir->setPlainText(note);
+        find<QPlainTextEdit>("aciklamagir")->setPlainText(note);
         basket = basketTable({ticked(12, 0, 40)}); // what the server keeps after the order
         MessageRecorder messages;
         const int loadsBefore = server->callCount(QStringLiteral("SepetVer2"));
@@ -322,12 +334,16 @@ private slots:
         QVERIFY(c.shown);
         QCOMPARE(c.title, QStringLiteral("Sipariş Onay"));
         QCOMPARE(c.summary,
-            QStringLiteral("Kullanıcı: BAYI1\r\nCari     : Demo Oto\r\nTeslim   : Servis\r\nKargo    : Ücretli Gönderim\r\n"
+            QStringLiteral("Kullanıcı: BAYI1\r\nCari     : Demo Oto Yedek Parça\r\nTeslim   : Servis\r\nKargo    : Ücretli Gönderim\r\n"
                            "Tutar    : 120,00\r\nKargo    : YURTİÇİ\r\nAçıklama : ")
                 + note);
         QCOMPARE(c.warning, QStringLiteral("Vadesi geçmiş borç"));
         QCOMPARE(c.question, QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"));
-        QVERIFY(c.fixedPitch);
+        // A fixed-pitch face, so the field names line up: Courier New, or any typewriter face.
+        QCOMPARE(c.summaryFont.family(), QStringLiteral("Courier New"));
+        QCOMPARE(c.summaryFont.styleHint(), QFont::TypeWriter);
+        QCOMPARE(c.summaryFont.pixelSize(), 16);
+        QVERIFY(c.summaryFont.bold());
         QVERIFY(c.warningRed);
 
         const auto calls = server->calls(QStringLiteral("SiparisKaydet"));
@@ -343,23 +359,64 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{"Siparişiniz Gönderildi !"});
         QCOMPARE(messages.last().type, MsgDlgType::Information);
         QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), loadsBefore + 1);
-        QCOMPARE(w->sepet.recordCount(), 1);
-        QVERIFY(w->aciklamagir->toPlainText().isEmpty());
+        QCOMPARE(sepet().recordCount(), 1);
+        QVERIFY(find<QPlainTextEdit>("aciklamagir")->toPlainText().isEmpty());
         // The choices stay.
-        QCOMPARE(w->teslimbox->itemIndex(), 2);
-        QCOMPARE(w->boxkargo->itemIndex(), 0);
-        QCOMPARE(w->kargocombo->currentIndex(), 1);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->itemIndex(), 2);
+        QCOMPARE(find<TRadioGroup>("boxkargo")->itemIndex(), 0);
+        QCOMPARE(find<QComboBox>("kargocombo")->currentIndex(), 1);
+    }
+
+    // The note box takes no more than the server stores, typed or pasted.
+    void noteStopsAtWhatTheServerStores()
+    {
+        auto *note = find<QPlainTextEdit>("aciklamagir");
+        note->setPlainText(QString(kOrderNoteMaxLength - 5, QLatin1Char('a')));
+        note->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note, QStringLiteral("bbbbbccccc"));
+        QCOMPARE(note->toPlainText(), QString(kOrderNoteMaxLength - 5, QLatin1Char('a')) + QStringLiteral("bbbbb"));
+        note->setPlainText(QString(kOrderNoteMaxLength + 1000, QLatin1Char('x')));
+        QCOMPARE(note->toPlainText().size(), kOrderNoteMaxLength);
+    }
+
+    // A long note wraps inside the confirmation, which stays within the screen; the summary keeps
+    // the whole note.
+    void longNoteWrapsInTheConfirmation()
+    {
+        readyToSend();
+        QString note;
+        for (int i = 0; note.size() < 1500; ++i)
+            note += QStringLiteral("kelime%1 ").arg(i);
+        for (int i = 0; i < 30; ++i)
+            note += QStringLiteral("\nsatır %1").arg(i);
+        find<QPlainTextEdit>("aciklamagir")->setPlainText(note);
+        QRect window, screen;
+        QString summary;
+        testing::whenModalShown([&](QWidget *modal) {
+            auto *d = qobject_cast<TONAYSIP *>(modal);
+            if (!d)
+                return;
+            window = d->frameGeometry();
+            screen = d->screen()->availableGeometry();
+            summary = d->Label2->text();
+            d->Button2->click();
+        });
+        find<QPushButton>("Button1")->click();
+        QVERIFY(window.isValid());
+        QVERIFY2(window.width() <= screen.width() && window.height() <= screen.height(),
+            qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(window.width()).arg(window.height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
     }
 
     void refusedConfirmationSendsNothing()
     {
         readyToSend();
-        w->aciklamagir->setPlainText(QStringLiteral("not"));
+        find<QPlainTextEdit>("aciklamagir")->setPlainText(QStringLiteral("not"));
         MessageRecorder messages;
         QVERIFY(send(false).shown);
         QCOMPARE(server->callCount(QStringLiteral("SiparisKaydet")), 0);
         QVERIFY(messages.texts().isEmpty());
-        QCOMPARE(w->aciklamagir->toPlainText(), QStringLiteral("not"));
+        QCOMPARE(find<QPlainTextEdit>("aciklamagir")->toPlainText(), QStringLiteral("not"));
     }
 
     void failedSends_data()
@@ -377,7 +434,7 @@ private slots:
         QFETCH(QStringList, messages);
         readyToSend();
         server->answer(QStringLiteral("SiparisKaydet"), {WireValue::boolean(false)});
-        w->aciklamagir->setPlainText(QStringLiteral("kalsın"));
+        find<QPlainTextEdit>("aciklamagir")->setPlainText(QStringLiteral("kalsın"));
         MessageRecorder recorder;
         const int loadsBefore = server->callCount(QStringLiteral("SepetVer2"));
         testing::whenModalShown([this, connection](QWidget *modal) {
@@ -385,12 +442,12 @@ private slots:
                 server->failPings(100);
             qobject_cast<TONAYSIP *>(modal)->Button1->click();
         });
-        w->Button1->click();
+        find<QPushButton>("Button1")->click();
         QCOMPARE(recorder.texts(), messages);
         QCOMPARE(recorder.last().type, MsgDlgType::Error);
         QCOMPARE(server->callCount(QStringLiteral("SepetVer2")), loadsBefore);
-        QCOMPARE(w->aciklamagir->toPlainText(), QStringLiteral("kalsın"));
-        QCOMPARE(w->sepet.recordCount(), 2);
+        QCOMPARE(find<QPlainTextEdit>("aciklamagir")->toPlainText(), QStringLiteral("kalsın"));
+        QCOMPARE(sepet().recordCount(), 2);
     }
 
     // --- the overdue warning
@@ -405,7 +462,7 @@ private slots:
         QVERIFY(c.shown);
         QVERIFY(c.warning.isEmpty());
         QCOMPARE(server->callCount(QStringLiteral("SiparisKaydet")), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(w->lbluyarbakiye->text(), QStringLiteral("geç gelen uyarı"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>("lbluyarbakiye")->text(), QStringLiteral("geç gelen uyarı"), 5000);
     }
 
     void warningFailuresLeaveTheLabelAndSayNothing_data()
@@ -423,10 +480,10 @@ private slots:
         server->fail(QStringLiteral("CariVadeGunGecmismiBul"), QStringLiteral("sorgu hatası"));
         if (!reachable)
             server->failPings(100);
-        w->lbluyarbakiye->setText(QStringLiteral("önceki"));
-        w->CariBakiyeUyariBak();
+        find<QLabel>("lbluyarbakiye")->setText(QStringLiteral("önceki"));
+        order()->CariBakiyeUyariBak();
         QVERIFY(JobGuard::waitForIdle(15000));
-        QCOMPARE(w->lbluyarbakiye->text(), label);
+        QCOMPARE(find<QLabel>("lbluyarbakiye")->text(), label);
         QVERIFY(messages.texts().isEmpty());
     }
 
@@ -439,11 +496,11 @@ private slots:
                 QThread::msleep(600); // the first showing's answer comes last
             return std::vector<WireValue>{WireValue::string(i == 0 ? QStringLiteral("ilk") : QStringLiteral("ikinci"))};
         });
-        w->CariBakiyeUyariBak();
+        order()->CariBakiyeUyariBak();
         QTRY_COMPARE(n.load(), 1);
-        w->CariBakiyeUyariBak();
+        order()->CariBakiyeUyariBak();
         QVERIFY(JobGuard::waitForIdle(15000));
-        QCOMPARE(w->lbluyarbakiye->text(), QStringLiteral("ilk"));
+        QCOMPARE(find<QLabel>("lbluyarbakiye")->text(), QStringLiteral("ilk"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "windowtest.h"
 #include "xlsxsheet.h"
 #include "data/dataset.h"
 #include "data/money.h"
@@ -183,6 +184,7 @@ private slots:
         m_testers.clear();
         m_grid.reset();
         m_ds.close();
+        test::endOfWindowTest();
     }
 
     void objectsAreNamedForFeatureCode()

@@ -1,3 +1,5 @@
+#include "windowtest.h"
+
 #include "platform/async.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@ private slots:
         JobGuard::reopen();
         QCOMPARE(JobGuard::running(), 0);
         QCOMPARE(JobGuard::pending(), 0);
+        test::endOfWindowTest();
     }
 
     void workOnAWorkerContinuationOnTheUiThreadAfterIt()

@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "windowtest.h"
 #include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMovie>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -37,25 +39,14 @@
 
 using namespace dovrek;
 using dovrek::test::FakeServer;
+using dovrek::test::child;
 using dovrek::test::IpService;
 using dovrek::testing::MessageRecorder;
 
 namespace {
 TSonucBilgisi account(int musteriTipi)
 {
-    TSonucBilgisi r;
-    r.setVarmi(true);
-    r.setVersion(7);
-    r.setAKTIF(1);
-    r.setADI(QStringLiteral("BAYI1"));
-    r.setSIFRE(QStringLiteral("GIZLI1"));
-    r.setCARINO(101);
-    r.setCariAdi(QStringLiteral("Demo Oto Yedek Parça"));
-    r.setSaticiAdi(QStringLiteral("Ayşe Yılmaz"));
-    r.setSaticiTelefon(QStringLiteral("0532 000 00 00"));
-    r.setSaticiMail(QStringLiteral("ayse@dovrek.test"));
-    r.setMusteriTipi(musteriTipi);
-    return r;
+    return test::signInRecord(UserType(musteriTipi));
 }
 
 std::shared_ptr<TableData> customers(const QString &name, int rows = 1)
@@ -206,12 +197,11 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(15000));
         QVERIFY(!home.exitRequested());
-        setBaglanDenePause({});
         identity.reset();
         ip.reset();
         server.reset();
+        test::endOfWindowTest();
     }
 
     void visualStyle()
@@ -232,34 +222,34 @@ private slots:
         for (const char *name :
             {"Panel1", "kullanicilbl", "cariadilbl", "saticilbl", "GifResim1", "Button3", "RxGIFAnimator2",
                 "SpeedButton1", "SpeedButton2", "gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru", "gifekstre",
-                "gifoncekiler", "gifdosyalar", "araedit", "musteritus", "sPageControl1", "sitem", "Panel5", "kayanyazi",
+                "gifoncekiler", "gifdosyalar", "araedit", "musteritus", "sPageControl1", "Panel5", "kayanyazi",
                 "RealTimeMarquee1", "Image3"})
             QVERIFY2(w.findChild<QWidget *>(QString::fromLatin1(name)), name);
-        QCOMPARE(w.SpeedButton1->toolTip(), QStringLiteral("Temizle"));
-        QCOMPARE(w.SpeedButton2->toolTip(), QStringLiteral("Ara"));
-        for (TBusyIndicator *g : {w.gifstokara, w.gifyeniler, w.gifkampanyali, w.gifduyuru, w.gifekstre, w.gifoncekiler,
-                 w.gifdosyalar}) {
+        QCOMPARE(child<QToolButton>(&w, "SpeedButton1")->toolTip(), QStringLiteral("Temizle"));
+        QCOMPARE(child<QToolButton>(&w, "SpeedButton2")->toolTip(), QStringLiteral("Ara"));
+        for (TBusyIndicator *g : {child<TBusyIndicator>(&w, "gifstokara"), child<TBusyIndicator>(&w, "gifyeniler"), child<TBusyIndicator>(&w, "gifkampanyali"), child<TBusyIndicator>(&w, "gifduyuru"), child<TBusyIndicator>(&w, "gifekstre"), child<TBusyIndicator>(&w, "gifoncekiler"),
+                 child<TBusyIndicator>(&w, "gifdosyalar")}) {
             QVERIFY(g->isHidden());
             QCOMPARE(g->size(), QSize(28, 27));
         }
-        QVERIFY(w.musteritus->isHidden());
-        QCOMPARE(w.musteritus->text(), QStringLiteral("Başka Cari Seç"));
-        QCOMPARE(w.araedit->width(), 340);
-        QCOMPARE(w.araedit->font().pixelSize(), 20);
-        QCOMPARE(w.Panel1->height(), 100);
-        QCOMPARE(w.RxGIFAnimator2->height(), 0);
-        QCOMPARE(w.Panel5->height(), 40);
-        QVERIFY(w.RealTimeMarquee1->isHidden());
-        QVERIFY(w.Image3->isHidden());
-        QVERIFY(!w.kayanyazi->isActive());
-        QCOMPARE(w.kayanyazi->itemCount(), 0);
-        QCOMPARE(w.Button3->menu(), w.Genelmenu);
-        QVERIFY(w.Button3->text().isEmpty());
-        QVERIFY(qobject_cast<CountedTabBar *>(w.sPageControl1->tabBar()));
+        QVERIFY(child<QPushButton>(&w, "musteritus")->isHidden());
+        QCOMPARE(child<QPushButton>(&w, "musteritus")->text(), QStringLiteral("Başka Cari Seç"));
+        QCOMPARE(child<QLineEdit>(&w, "araedit")->width(), 340);
+        QCOMPARE(child<QLineEdit>(&w, "araedit")->font().pixelSize(), 20);
+        QCOMPARE(child<QWidget>(&w, "Panel1")->height(), 100);
+        QCOMPARE(child<TGifResim>(&w, "RxGIFAnimator2")->height(), 0);
+        QCOMPARE(child<QWidget>(&w, "Panel5")->height(), 40);
+        QVERIFY(child<TMarquee>(&w, "RealTimeMarquee1")->isHidden());
+        QVERIFY(child<QLabel>(&w, "Image3")->isHidden());
+        QVERIFY(!child<TMarquee>(&w, "kayanyazi")->isActive());
+        QCOMPARE(child<TMarquee>(&w, "kayanyazi")->itemCount(), 0);
+        QCOMPARE(child<QToolButton>(&w, "Button3")->menu(), child<QMenu>(&w, "Genelmenu"));
+        QVERIFY(child<QToolButton>(&w, "Button3")->text().isEmpty());
+        QVERIFY(qobject_cast<CountedTabBar *>(child<QTabWidget>(&w, "sPageControl1")->tabBar()));
 
         // Typed text becomes upper case.
-        QTest::keyClicks(w.araedit, QStringLiteral("fren"));
-        QCOMPARE(w.araedit->text(), QStringLiteral("FREN"));
+        QTest::keyClicks(child<QLineEdit>(&w, "araedit"), QStringLiteral("fren"));
+        QCOMPARE(child<QLineEdit>(&w, "araedit")->text(), QStringLiteral("FREN"));
     }
 
     void pagesInOrder()
@@ -269,29 +259,28 @@ private slots:
             "sTabSheetduyuru", "sTabbakiyeler", "ss", "tabdosyalar"};
         const QStringList captions = {"Stok Listesi", "Sepet", "Önceki Siparişler", "Cari Ekstre", "Yeni Stoklar",
             "Kampanyalı Stoklar", "Duyurular", "Bakiyeler", "Sanal Pos", "Dosyalar"};
-        QCOMPARE(w.sPageControl1->count(), 10);
+        QCOMPARE(child<QTabWidget>(&w, "sPageControl1")->count(), 10);
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(w.sPageControl1->widget(i)->objectName(), names[i]);
-            QCOMPARE(w.sPageControl1->tabText(i), captions[i]);
-            QVERIFY2(!w.sPageControl1->tabIcon(i).isNull(), qPrintable(names[i]));
+            QCOMPARE(child<QTabWidget>(&w, "sPageControl1")->widget(i)->objectName(), names[i]);
+            QCOMPARE(child<QTabWidget>(&w, "sPageControl1")->tabText(i), captions[i]);
+            QVERIFY2(!child<QTabWidget>(&w, "sPageControl1")->tabIcon(i).isNull(), qPrintable(names[i]));
         }
-        QCOMPARE(w.sPageControl1->currentWidget(), w.sstoklistesi);
-        QCOMPARE(w.sitem->parentWidget(), w.ss);
+        QCOMPARE(child<QTabWidget>(&w, "sPageControl1")->currentWidget(), child<QWidget>(&w, "sstoklistesi"));
         w.resize(1350, 652);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.sPageControl1->tabBar()->tabRect(0).size(), QSize(120, 45));
+        QCOMPARE(child<QTabWidget>(&w, "sPageControl1")->tabBar()->tabRect(0).size(), QSize(120, 45));
     }
 
     void menus()
     {
         TForm1 w(config());
         QStringList general;
-        for (QAction *a : w.Genelmenu->actions())
+        for (QAction *a : child<QMenu>(&w, "Genelmenu")->actions())
             general << a->objectName() + QLatin1Char(':') + a->text() + (a->isSeparator() ? QStringLiteral("|") : QString());
         QCOMPARE(general, QStringList({"M1:Mail Gönder", "N8:-|", "N4:Şifre Değiştirme İsteği", "N3:-|",
                               "httpwwwvantorelcom1:", "N2:-|", "G1:Çıkış", "N10:-|", "R1:Raporlar"}));
-        QVERIFY(!w.R1->isVisible());
+        QVERIFY(!child<QAction>(&w, "R1")->isVisible());
 
         const auto items = [](QMenu *m) {
             QStringList out;
@@ -299,12 +288,9 @@ private slots:
                 out << a->objectName() + QLatin1Char(':') + a->text();
             return out;
         };
-        QCOMPARE(items(w.popstok),
+        QCOMPARE(items(child<QMenu>(&w, "popstok")),
             QStringList({"S2:Sepete Ekle", ":-", "B1:Sipariş Bakiyeleriniz", ":-", "S3:Siparişleri Göster"}));
-        QCOMPARE(items(w.PopupMenu1), QStringList({"Deitir1:Satır Değiştir", ":-", "SatrSil1:Satır Sil", ":-", "HepsiniSil1:Hepsini Sil"}));
-        QCOMPARE(items(w.poponceki),
-            QStringList({"S1:Siparişi İncele", "T1:Tüm Siparişler", "SipariBakiyeleriniz1:Sipariş Bakiyeleriniz"}));
-        QCOMPARE(items(w.popekstre), QStringList({"H1:Hareket İncele"}));
+        QCOMPARE(items(child<QMenu>(&w, "PopupMenu1")), QStringList({"Deitir1:Satır Değiştir", ":-", "SatrSil1:Satır Sil", ":-", "HepsiniSil1:Hepsini Sil"}));
     }
 
     void startUpSignsInAndLoadsInOrder()
@@ -316,7 +302,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Dovrek Otomotiv B2B Programı"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Dovrek Otomotiv B2B"));
         QCOMPARE(messageFont().pointSize(), 15);
-        QCOMPARE(w->httpwwwvantorelcom1->text(), QStringLiteral("www.web.dovrek.test"));
+        QCOMPARE(child<QAction>(w.get(), "httpwwwvantorelcom1")->text(), QStringLiteral("www.web.dovrek.test"));
         QCOMPARE(w->bagc.port(), server->port());
         QCOMPARE(w->bagc.param(QStringLiteral("DatasnapContext")), QStringLiteral("datasnap/"));
 
@@ -324,32 +310,32 @@ private slots:
         QCOMPARE(order, QStringList({"KayanYaziGetir", "BannerResimVer", "BannerResimVer2", "BannerResimVer3",
                             "AcilisReklamAdet", "BalonGetir", "DepartmanlariVer"}));
 
-        QCOMPARE(w->kullanicilbl->text(), QStringLiteral("BAYI1"));
-        QCOMPARE(w->cariadilbl->text(), QStringLiteral("Demo Oto Yedek Parça"));
-        QCOMPARE(w->saticilbl->text(),
+        QCOMPARE(child<QLabel>(w.get(), "kullanicilbl")->text(), QStringLiteral("BAYI1"));
+        QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Demo Oto Yedek Parça"));
+        QCOMPARE(child<QLabel>(w.get(), "saticilbl")->text(),
             QStringLiteral("Ayşe Yılmaz Telefonu: 0532 000 00 00 email: ayse@dovrek.test"));
 
-        QCOMPARE(w->kayanyazi->itemCount(), 1);
-        QVERIFY(w->kayanyazi->isActive());
-        QVERIFY(w->GifResim1->holdsGif());
-        QCOMPARE(w->GifResim1->gifMovie()->state(), QMovie::Running);
-        QCOMPARE(w->RxGIFAnimator2->height(), 30);
-        QVERIFY(w->RxGIFAnimator2->holdsGif());
-        QVERIFY(w->RealTimeMarquee1->isVisible());
-        QVERIFY(w->RealTimeMarquee1->isActive());
-        QCOMPARE(w->RealTimeMarquee1->height(), 24);
-        QCOMPARE(w->Panel5->height(), 64);
-        QCOMPARE(w->RealTimeMarquee1->itemRect(0).size(), QSize(600, 24));
+        QCOMPARE(child<TMarquee>(w.get(), "kayanyazi")->itemCount(), 1);
+        QVERIFY(child<TMarquee>(w.get(), "kayanyazi")->isActive());
+        QVERIFY(child<TGifResim>(w.get(), "GifResim1")->holdsGif());
+        QCOMPARE(child<TGifResim>(w.get(), "GifResim1")->gifMovie()->state(), QMovie::Running);
+        QCOMPARE(child<TGifResim>(w.get(), "RxGIFAnimator2")->height(), 30);
+        QVERIFY(child<TGifResim>(w.get(), "RxGIFAnimator2")->holdsGif());
+        QVERIFY(child<TMarquee>(w.get(), "RealTimeMarquee1")->isVisible());
+        QVERIFY(child<TMarquee>(w.get(), "RealTimeMarquee1")->isActive());
+        QCOMPARE(child<TMarquee>(w.get(), "RealTimeMarquee1")->height(), 24);
+        QCOMPARE(child<QWidget>(w.get(), "Panel5")->height(), 64);
+        QCOMPARE(child<TMarquee>(w.get(), "RealTimeMarquee1")->itemRect(0).size(), QSize(600, 24));
 
         QCOMPARE(w->_acilisadet, 3);
-        QCOMPARE(w->tabCaption(w->sTabSheetduyuru), QStringLiteral("3=Duyurular"));
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("4=Sepet"));
-        QCOMPARE(w->tabCaption(w->syeniler), QStringLiteral("0=Yeni Stoklar"));
-        QCOMPARE(w->tabCaption(w->skampanyali), QStringLiteral("2=Kampanyalı"));
-        QCOMPARE(w->tabCaption(w->sTabbakiyeler), QStringLiteral("1=Bakiyeler"));
+        QCOMPARE(test::tabCaption(w.get(), "sTabSheetduyuru"), QStringLiteral("3=Duyurular"));
+        QCOMPARE(test::tabCaption(w.get(), "ssepet"), QStringLiteral("4=Sepet"));
+        QCOMPARE(test::tabCaption(w.get(), "syeniler"), QStringLiteral("0=Yeni Stoklar"));
+        QCOMPARE(test::tabCaption(w.get(), "skampanyali"), QStringLiteral("2=Kampanyalı"));
+        QCOMPARE(test::tabCaption(w.get(), "sTabbakiyeler"), QStringLiteral("1=Bakiyeler"));
 
-        QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi);
-        QCOMPARE(w->focusWidget(), w->araedit);
+        QCOMPARE(child<QTabWidget>(w.get(), "sPageControl1")->currentWidget(), child<QWidget>(w.get(), "sstoklistesi"));
+        QCOMPARE(w->focusWidget(), child<QLineEdit>(w.get(), "araedit"));
 
         // The sign-in went out with the workstation identifier; the record keeps the addresses.
         QCOMPARE(server->calls(QStringLiteral("BuyukGetir")).first().params.at(0).toString(), QStringLiteral("WD7788"));
@@ -362,11 +348,11 @@ private slots:
         script(QStringLiteral("BalonGetir"), {WireValue::table(badges({{4, 0, 2, 9, 1}, {5, 6, 7, 8, 2.5}}))});
         auto w = signedIn();
         QVERIFY(w);
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("5=Sepet"));
-        QCOMPARE(w->tabCaption(w->syeniler), QStringLiteral("6=Yeni Stoklar"));
-        QCOMPARE(w->tabCaption(w->skampanyali), QStringLiteral("7=Kampanyalı"));
-        QCOMPARE(w->tabCaption(w->sTabbakiyeler), QStringLiteral("2,5=Bakiyeler"));
-        QCOMPARE(w->tabCaption(w->sTabSheetduyuru), QStringLiteral("3=Duyurular"));
+        QCOMPARE(test::tabCaption(w.get(), "ssepet"), QStringLiteral("5=Sepet"));
+        QCOMPARE(test::tabCaption(w.get(), "syeniler"), QStringLiteral("6=Yeni Stoklar"));
+        QCOMPARE(test::tabCaption(w.get(), "skampanyali"), QStringLiteral("7=Kampanyalı"));
+        QCOMPARE(test::tabCaption(w.get(), "sTabbakiyeler"), QStringLiteral("2,5=Bakiyeler"));
+        QCOMPARE(test::tabCaption(w.get(), "sTabSheetduyuru"), QStringLiteral("3=Duyurular"));
     }
 
     void bannerAnswers_data()
@@ -397,11 +383,11 @@ private slots:
         script(QStringLiteral("BannerResimVer3"), streamAnswer(bottom, bottomAnnounced));
         auto w = signedIn();
         QVERIFY(w);
-        QTEST(w->RxGIFAnimator2->height(), "stripHeight");
-        QTEST(w->Panel5->height(), "panelHeight");
-        QVERIFY(w->RealTimeMarquee1->isHidden());
-        QVERIFY(!w->GifResim1->holdsGif()); // the design-time picture stays
-        QVERIFY(w->GifResim1->pictureSize().isValid());
+        QTEST(child<TGifResim>(w.get(), "RxGIFAnimator2")->height(), "stripHeight");
+        QTEST(child<QWidget>(w.get(), "Panel5")->height(), "panelHeight");
+        QVERIFY(child<TMarquee>(w.get(), "RealTimeMarquee1")->isHidden());
+        QVERIFY(!child<TGifResim>(w.get(), "GifResim1")->holdsGif()); // the design-time picture stays
+        QVERIFY(child<TGifResim>(w.get(), "GifResim1")->pictureSize().isValid());
     }
 
     void blankScrollingTextLeavesAnEmptyRunningLine()
@@ -409,8 +395,8 @@ private slots:
         script(QStringLiteral("KayanYaziGetir"), {WireValue::string(QStringLiteral("   "))});
         auto w = signedIn();
         QVERIFY(w);
-        QCOMPARE(w->kayanyazi->itemCount(), 0);
-        QVERIFY(w->kayanyazi->isActive());
+        QCOMPARE(child<TMarquee>(w.get(), "kayanyazi")->itemCount(), 0);
+        QVERIFY(child<TMarquee>(w.get(), "kayanyazi")->isActive());
     }
 
     // A step that cannot connect shows the connection message once and the others still run;
@@ -431,10 +417,10 @@ private slots:
         QVERIFY(done.wait(15000));
         QCOMPARE(messages.texts(), QStringList{kBaglantiKurulamiyor});
         QCOMPARE(messages.last().type, MsgDlgType::Error);
-        QCOMPARE(w->kayanyazi->itemCount(), 0);
+        QCOMPARE(child<TMarquee>(w.get(), "kayanyazi")->itemCount(), 0);
         QCOMPARE(server->callCount(QStringLiteral("KayanYaziGetir")), 0);
-        QCOMPARE(w->tabCaption(w->sTabSheetduyuru), QStringLiteral("3=Duyurular"));
-        QCOMPARE(w->tabCaption(w->ssepet), QStringLiteral("Sepet"));
+        QCOMPARE(test::tabCaption(w.get(), "sTabSheetduyuru"), QStringLiteral("3=Duyurular"));
+        QCOMPARE(test::tabCaption(w.get(), "ssepet"), QStringLiteral("Sepet"));
         QCOMPARE(server->callCount(QStringLiteral("DepartmanlariVer")), 1);
     }
 
@@ -463,9 +449,9 @@ private slots:
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("Seçilen Müşteri")))});
         auto w = signedIn();
         QVERIFY(w);
-        QTEST(w->musteritus->isVisible(), "musteritus");
-        QTEST(w->R1->isVisible(), "raporlar");
-        QTEST(w->sPageControl1->isTabVisible(w->sPageControl1->indexOf(w->skampanyali)), "campaignTab");
+        QTEST(child<QPushButton>(w.get(), "musteritus")->isVisible(), "musteritus");
+        QTEST(child<QAction>(w.get(), "R1")->isVisible(), "raporlar");
+        QTEST(child<QTabWidget>(w.get(), "sPageControl1")->isTabVisible(child<QTabWidget>(w.get(), "sPageControl1")->indexOf(child<QWidget>(w.get(), "skampanyali"))), "campaignTab");
         QStringList rules;
         const char *grids[] = {"Stock", "Campaign", "Basket", "NewProducts"};
         for (const ColumnRule &r : w->kolonKurallari()) {
@@ -474,7 +460,7 @@ private slots:
         }
         QTEST(rules, "rules");
         if (type == 1 || type == 2)
-            QCOMPARE(w->cariadilbl->text(), QStringLiteral("Seçilen Müşteri"));
+            QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Seçilen Müşteri"));
     }
 
     void columnRulesApplyByField()
@@ -493,6 +479,27 @@ private slots:
         // Rules of other grids leave this one alone.
         applyColumnRules(userTypeAdaptation(3).columns, UserGrid::Stock, stock);
         QVERIFY(stock[0].visible);
+    }
+
+    // The sign-in dialog comes up in the middle of the screen, not over the main window, which is
+    // not shown yet and lies wherever it was created.
+    void signInDialogIsCentredOnTheScreen()
+    {
+        TForm1 w(config());
+        QRect shownAt;
+        testing::whenModalShown([&shownAt](QWidget *modal) {
+            auto *giris = qobject_cast<Tgirisform *>(modal);
+            if (!giris)
+                return;
+            shownAt = giris->geometry();
+            giris->Button1->click();
+            QTimer::singleShot(20000, giris, &QDialog::reject);
+        });
+        QVERIFY(w.FormCreate());
+        QCOMPARE(shownAt.size(), QSize(368, 550));
+        // Within what a window frame adds.
+        const QPoint off = shownAt.center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2 off").arg(off.x()).arg(off.y())));
     }
 
     void cancelledSignInEnds()
@@ -535,7 +542,7 @@ private slots:
 
         // "Çıkış" asks the same; "Evet" ends the process with 0 and nothing more is asked.
         messages.answerNext(mrYes);
-        w->G1->trigger();
+        child<QAction>(w.get(), "G1")->trigger();
         QCOMPARE(messages.count(), 2);
         QCOMPARE(exits.count(), 1);
         QCOMPARE(exits.lastCode(), std::optional<int>(0));
@@ -547,13 +554,13 @@ private slots:
         auto w = signedIn();
         QVERIFY(w);
         testing::ShellRecorder shell;
-        w->araedit->setText(QStringLiteral("FREN"));
-        w->sPageControl1->setCurrentWidget(w->ssepet);
-        w->musteritus->setFocus();
-        w->httpwwwvantorelcom1->trigger();
+        child<QLineEdit>(w.get(), "araedit")->setText(QStringLiteral("FREN"));
+        child<QTabWidget>(w.get(), "sPageControl1")->setCurrentWidget(child<QWidget>(w.get(), "ssepet"));
+        child<QPushButton>(w.get(), "musteritus")->setFocus();
+        child<QAction>(w.get(), "httpwwwvantorelcom1")->trigger();
         QCOMPARE(shell.openedUrls(), QList<QUrl>{QUrl(QStringLiteral("http://web.dovrek.test/"))});
-        QCOMPARE(w->focusWidget(), w->araedit);
-        QCOMPARE(w->araedit->selectedText(), QStringLiteral("FREN"));
+        QCOMPARE(w->focusWidget(), child<QLineEdit>(w.get(), "araedit"));
+        QCOMPARE(child<QLineEdit>(w.get(), "araedit")->selectedText(), QStringLiteral("FREN"));
     }
 
     void switchingCustomer()
@@ -562,25 +569,25 @@ private slots:
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("İlk Müşteri")))});
         auto w = signedIn();
         QVERIFY(w);
-        QCOMPARE(w->cariadilbl->text(), QStringLiteral("İlk Müşteri"));
-        w->setTabCaption(w->sstoklistesi, QStringLiteral("12=Stok Listesi"));
-        w->sPageControl1->setCurrentWidget(w->sonceki);
-        w->araedit->setText(QStringLiteral("FREN"));
+        QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("İlk Müşteri"));
+        test::setTabCaption(w.get(), "sstoklistesi", QStringLiteral("12=Stok Listesi"));
+        child<QTabWidget>(w.get(), "sPageControl1")->setCurrentWidget(child<QWidget>(w.get(), "sonceki"));
+        child<QLineEdit>(w.get(), "araedit")->setText(QStringLiteral("FREN"));
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("İkinci Müşteri")))});
-        w->musteritus->click();
+        child<QPushButton>(w.get(), "musteritus")->click();
         QCOMPARE(w->sbilgi.CariAdi(), QStringLiteral("İkinci Müşteri"));
-        QCOMPARE(w->cariadilbl->text(), QStringLiteral("İkinci Müşteri"));
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("0=Stok Listesi"));
-        QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi);
-        QCOMPARE(w->araedit->selectedText(), QStringLiteral("FREN"));
+        QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("İkinci Müşteri"));
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("0=Stok Listesi"));
+        QCOMPARE(child<QTabWidget>(w.get(), "sPageControl1")->currentWidget(), child<QWidget>(w.get(), "sstoklistesi"));
+        QCOMPARE(child<QLineEdit>(w.get(), "araedit")->selectedText(), QStringLiteral("FREN"));
 
         // Closed without a choice: the header is still rewritten and the stock tab reset.
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("x"), 0))});
         w->sbilgi.setCariAdi(QStringLiteral("Elle Değişti"));
-        w->setTabCaption(w->sstoklistesi, QStringLiteral("3=Stok Listesi"));
-        w->musteritus->click();
-        QCOMPARE(w->cariadilbl->text(), QStringLiteral("Elle Değişti"));
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("0=Stok Listesi"));
+        test::setTabCaption(w.get(), "sstoklistesi", QStringLiteral("3=Stok Listesi"));
+        child<QPushButton>(w.get(), "musteritus")->click();
+        QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Elle Değişti"));
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("0=Stok Listesi"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "windowtest.h"
 #include "platform/message.h"
 #include "widgets/messagebox.h"
 #include "widgets/testing/modalanswerer.h"
@@ -61,7 +62,11 @@ private slots:
 
     void init() { sounds.clear(); }
 
-    void cleanup() { QTRY_VERIFY(visibleTopLevels().isEmpty()); }
+    void cleanup()
+    {
+        QTRY_VERIFY(visibleTopLevels().isEmpty());
+        test::endOfWindowTest();
+    }
 
     void dialogByKind_data()
     {

@@ -1,4 +1,5 @@
 #include "tablefixture.h"
+#include "windowtest.h"
 
 #include "client/product/stokayarinti.h"
 #include "data/dataset.h"
@@ -48,6 +49,7 @@ class TestProductDialog : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+    void cleanup() { test::endOfWindowTest(); }
 
     void fillsByKindOfItem_data()
     {
@@ -91,6 +93,9 @@ private slots:
         QTest::newRow("2,125 once") << 2.125 << 1 << "2,13" << "2,13";
         QTest::newRow("12,5 four times") << 12.5 << 4 << "12,50" << "50,00";
         QTest::newRow("grouped thousands") << 1282.5 << 10 << "1.282,50" << "12.825,00";
+        // After a change the total comes from the full VAT-inclusive price, not from its rounded display.
+        QTest::newRow("2,125 four times") << 2.125 << 4 << "2,13" << "8,50";
+        QTest::newRow("2,125 a thousand times") << 2.125 << 1000 << "2,13" << "2.125,00";
     }
     void totalIsRoundedAwayFromZeroAtTheHalf()
     {

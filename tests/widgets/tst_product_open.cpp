@@ -1,8 +1,11 @@
 #include "fakeserver.h"
 #include "tablefixture.h"
+#include "windowtest.h"
 
+#include "client/basket/basketpage.h"
 #include "client/product/stokayarinti.h"
 #include "client/shell/tform1.h"
+#include "client/stock/stockpage.h"
 #include "data/money.h"
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
@@ -90,26 +93,23 @@ class TestProductOpen : public QObject {
             seen.pictureWidth = d->Image1->picture().width();
             act(d);
         });
-        w->AyrintiGoster(4711);
+        test::child<BasketPage>(w.get(), "basketPage")->AyrintiGoster(4711, stok());
         return seen;
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        setBaglanDenePause([](int) {});
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+
+    Dataset &stok() const { return test::child<StockPage>(w.get(), "stockPage")->stok; }
 
     void init()
     {
+        setBaglanDenePause([](int) {});
         server = std::make_unique<FakeServer>();
         w = std::make_unique<TForm1>(DeploymentConfig{});
         server->configure(w->bagc);
-        w->sbilgi.setCARINO(1001);
-        w->sbilgi.setSirano(3);
-        w->sbilgi.setMusteriTipi(1);
-        loadPart(w->stok);
+        w->sbilgi = test::signInRecord(UserType::Salesperson);
+        loadPart(stok());
         server->answer(QStringLiteral("ResimVer5"), streamAnswer({}, 0));
         server->answer(QStringLiteral("SepetEkle2"), {WireValue::int32(1)});
     }
@@ -118,6 +118,7 @@ private slots:
     {
         w.reset();
         server.reset();
+        test::endOfWindowTest();
     }
 
     void pictureRules_data()
@@ -158,6 +159,19 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{"EResimHatasi: Resim okunamadı"});
     }
 
+    // A failure that is no remote-call error (here the connection attempt runs out of memory)
+    // is told in Turkish; the program goes on and the dialog opens with the logo.
+    void anyOtherPictureFailureIsToldAndTheDialogOpens()
+    {
+        MessageRecorder messages;
+        server->stop();
+        setBaglanDenePause([](int) { throw std::bad_alloc(); });
+        const Opened seen = open([](Tstokayarinti *d) { d->ParcaliTus2->click(); });
+        QVERIFY(seen.opened);
+        QCOMPARE(seen.pictureWidth, 500);
+        QCOMPARE(messages.texts(), QStringList{kBeklenmeyenHata});
+    }
+
     void addRequestCarriesTheRecordsValuesInOrder()
     {
         open([](Tstokayarinti *d) {
@@ -170,8 +184,8 @@ private slots:
         const auto &p = calls.at(0).params;
         QCOMPARE(p.size(), size_t(14));
         const auto record = TSonucBilgisi::fromWire(*p[0].toObject());
-        QCOMPARE(record->CARINO(), 1001);
-        QCOMPARE(p[1].toInt32(), 1001);
+        QCOMPARE(record->CARINO(), 101);
+        QCOMPARE(p[1].toInt32(), 101);
         QCOMPARE(p[2].toInt32(), 4711);
         QCOMPARE(p[3].toString(), QString("04E-115-561"));
         QCOMPARE(p[4].toString(), QString("ÖN FREN BALATASI"));
@@ -179,7 +193,7 @@ private slots:
         QCOMPARE(p[6].toDouble(), 20.0);
         QCOMPARE(p[7].toDouble(), 1000.0);
         QCOMPARE(p[8].toDouble(), 15.0);
-        QCOMPARE(p[9].toInt32(), 3);
+        QCOMPARE(p[9].toInt32(), 7);
         QCOMPARE(p[10].toInt32(), 0);
         QCOMPARE(p[11].toDouble(), 5.0);
         QCOMPARE(p[12].toDouble(), 0.0);

@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "windowtest.h"
 #include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
@@ -35,18 +36,7 @@ const QString kKurulamadi = QStringLiteral("Bağlantı Kurulamadı !");
 
 TSonucBilgisi account(int musteriTipi = 3)
 {
-    TSonucBilgisi r;
-    r.setVarmi(true);
-    r.setVersion(7);
-    r.setAKTIF(1);
-    r.setADI(QStringLiteral("BAYI1"));
-    r.setSIFRE(QStringLiteral("GIZLI1"));
-    r.setCARINO(101);
-    r.setCariAdi(QStringLiteral("Demo Oto Yedek Parça"));
-    r.setSaticiAdi(QStringLiteral("Ayşe Yılmaz"));
-    r.setMusteriTipi(musteriTipi);
-    r.setSirano(7);
-    return r;
+    return test::signInRecord(UserType(musteriTipi));
 }
 
 std::shared_ptr<TableData> customers(int rows)
@@ -137,13 +127,11 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(15000));
         QVERIFY(!home.exitRequested());
-        setBaglanDenePause({});
         identity.reset();
         ip.reset();
         server.reset();
-        QVERIFY(testing::visibleTopLevels().isEmpty());
+        test::endOfWindowTest();
     }
 
     void controlsAtStart()
@@ -282,6 +270,27 @@ private slots:
         QTest::keyClick(d->sifre, Qt::Key_Enter);
         QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 15000);
         QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
+
+    // While a sign-in runs, Enter in the password box and "Giriş!" start no second one: a second
+    // would write into the record, and into the dialog after the first one closed it.
+    void nothingStartsASecondSignIn()
+    {
+        ip->delay(300);
+        server->delay(QStringLiteral("BuyukGetir"), 300);
+        auto d = dialog();
+        type(*d, QStringLiteral("BAYI1"), QStringLiteral("GIZLI1"));
+        QTest::keyClick(d->sifre, Qt::Key_Return);
+        QTest::keyClick(d->sifre, Qt::Key_Return); // while the address is looked up
+        d->Button1Click();
+        QTRY_COMPARE_WITH_TIMEOUT(d->Button1->text(), QStringLiteral("Giriş!"), 5000);
+        QTest::keyClick(d->sifre, Qt::Key_Return); // while the server is asked
+        d->Button1Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 15000);
+        QVERIFY(JobGuard::waitForIdle(15000));
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(server->callCount(QStringLiteral("BuyukGetir")), 1);
+        QCOMPARE(ip->requests(), 2); // the dialog's lookup and the worker's second one
     }
 
     // ---- the failure table ----

@@ -1,4 +1,5 @@
 #include "testhome.h"
+#include "windowtest.h"
 #include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
@@ -8,7 +9,7 @@
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "client/stock/stockgrid.h"
-#include "client/stock/stoksekmesi.h"
+#include "client/stock/stockpage.h"
 #include "data/money.h"
 #include "platform/async.h"
 #include "platform/identity.h"
@@ -48,19 +49,12 @@ namespace {
 const QString kSearch = QStringLiteral("StokAraGetirDovrek");
 const QString kShortText = QStringLiteral("Lütfen en az 3 harf giriniz !");
 
-TSonucBilgisi account(int musteriTipi)
-{
-    TSonucBilgisi r;
-    r.setVarmi(true);
-    r.setVersion(7);
-    r.setAKTIF(1);
-    r.setADI(QStringLiteral("BAYI1"));
-    r.setSIFRE(QStringLiteral("GIZLI1"));
-    r.setCARINO(101);
-    r.setCariAdi(QStringLiteral("Demo Oto Yedek Parça"));
-    r.setMusteriTipi(musteriTipi);
-    return r;
-}
+using test::child;
+
+GridView *grid(const QWidget *w) { return child<GridView>(w, "cxGrid1"); }
+StockPage *page(const QWidget *w) { return child<StockPage>(w, "stockPage"); }
+QLineEdit *searchBox(const QWidget *w) { return child<QLineEdit>(w, "araedit"); }
+QToolButton *toolButton(const QWidget *w, const char *name) { return child<QToolButton>(w, name); }
 
 std::vector<WireValue> answer(std::shared_ptr<TableData> t)
 {
@@ -118,7 +112,7 @@ class TestStockTab : public QObject {
     {
         auto w = std::make_unique<TForm1>(config());
         server->configure(w->bagc);
-        w->sbilgi = account(3);
+        w->sbilgi = test::signInRecord();
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
@@ -137,10 +131,10 @@ class TestStockTab : public QObject {
     // Enter in the search box with this text; true when the completion step has run.
     static bool search(TForm1 &w, const QString &text)
     {
-        QSignalSpy done(w.stokSekmesi, &StokSekmesi::aramaBitti);
-        w.araedit->setText(text);
-        QTest::keyClick(w.araedit, Qt::Key_Return);
-        if (!w.stokSekmesi->araniyor())
+        QSignalSpy done(page(&w), &StockPage::searchFinished);
+        searchBox(&w)->setText(text);
+        QTest::keyClick(searchBox(&w), Qt::Key_Return);
+        if (!page(&w)->searching())
             return done.count() > 0; // refused before it started
         return done.wait(15000);
     }
@@ -158,10 +152,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(JobGuard::waitForIdle(15000));
-        QVERIFY(!home.exitRequested());
-        setBaglanDenePause({});
         server.reset();
+        QVERIFY(!home.exitRequested());
+        test::endOfWindowTest();
     }
 
     // The columns as users know them: order, captions, weights, what is shown and what can be.
@@ -169,10 +162,10 @@ private slots:
     {
         auto w = window();
         QVERIFY(w);
-        GridView *g = w->cxGrid1;
+        GridView *g = grid(w.get());
         QCOMPARE(g->objectName(), QStringLiteral("cxGrid1"));
         QCOMPARE(g->view()->objectName(), QStringLiteral("cxGrid1DBTableView1"));
-        QCOMPARE(g->dataset(), &w->stok);
+        QCOMPARE(g->dataset(), &page(w.get())->stok);
         // field|caption|weight|start: + shown, - hidden, x hidden and never offered
         const QStringList expected = {"DURUM|Durum|1|+", "Depo2||1|x", "OEM1|Oem1|2|-", "OEM2|Oem2|2|-", "OEM3|Oem3|2|-",
             "BARKOD|OemNo|2|+", "URETICIKODU|Üretici Kod|2|+", "FINISHKOD|Kod|2|-", "ADI|Açıklama|4|+", "OEM4|Oem4|2|-",
@@ -224,16 +217,16 @@ private slots:
         {
             auto w = window();
             QVERIFY(w);
-            GridView *g = w->cxGrid1;
+            GridView *g = grid(w.get());
             QVERIFY(g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("MARKA")), false));
             QVERIFY(g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("OEM2")), true));
             QVERIFY(!g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("STOK_STOKNO")), true));
         }
         auto w = window();
         QVERIFY(w);
-        QVERIFY(!w->cxGrid1->column(QStringLiteral("MARKA"))->isVisible());
-        QVERIFY(w->cxGrid1->column(QStringLiteral("OEM2"))->isVisible());
-        QVERIFY(!w->cxGrid1->column(QStringLiteral("STOK_STOKNO"))->isVisible());
+        QVERIFY(!grid(w.get())->column(QStringLiteral("MARKA"))->isVisible());
+        QVERIFY(grid(w.get())->column(QStringLiteral("OEM2"))->isVisible());
+        QVERIFY(!grid(w.get())->column(QStringLiteral("STOK_STOKNO"))->isVisible());
     }
 
     void threeLetterRule_data()
@@ -254,19 +247,19 @@ private slots:
         auto w = window();
         QVERIFY(w);
         QVERIFY(search(*w, QStringLiteral("FREN"))); // a list the warning must leave alone
-        QCOMPARE(w->cxGrid1->rowCount(), 2);
+        QCOMPARE(grid(w.get())->rowCount(), 2);
         MessageRecorder messages;
-        w->sPageControl1->setCurrentWidget(w->sonceki);
+        child<QTabWidget>(w.get(), "sPageControl1")->setCurrentWidget(child<QWidget>(w.get(), "sonceki"));
         const bool ran = search(*w, typed);
-        QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi); // brought to front either way
+        QCOMPARE(child<QTabWidget>(w.get(), "sPageControl1")->currentWidget(), child<QWidget>(w.get(), "sstoklistesi")); // brought to front either way
         if (sent.isEmpty()) {
             QVERIFY(!ran);
             QCOMPARE(messages.texts(), QStringList{kShortText});
             QCOMPARE(messages.last().type, MsgDlgType::Warning);
             QCOMPARE(messages.last().buttons, MsgDlgButtons(MsgDlgBtn::OK));
             QCOMPARE(server->callCount(kSearch), 1);
-            QCOMPARE(w->cxGrid1->rowCount(), 2);
-            QVERIFY(w->araedit->isEnabled());
+            QCOMPARE(grid(w.get())->rowCount(), 2);
+            QVERIFY(searchBox(w.get())->isEnabled());
         } else {
             QVERIFY(ran);
             QCOMPARE(messages.count(), 0);
@@ -300,8 +293,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         TForm1 w(config());
-        type(w.araedit, typed);
-        QCOMPARE(w.araedit->text(), shown);
+        type(searchBox(&w), typed);
+        QCOMPARE(searchBox(&w)->text(), shown);
         QCOMPARE(aramaHarfleri(typed), shown);
     }
 
@@ -311,9 +304,9 @@ private slots:
         server->answer(kSearch, answer(stockTable(1)));
         auto w = window();
         QVERIFY(w);
-        QSignalSpy done(w->stokSekmesi, &StokSekmesi::aramaBitti);
-        type(w->araedit, QStringLiteral("çığ şöü"));
-        QTest::keyClick(w->araedit, Qt::Key_Return);
+        QSignalSpy done(page(w.get()), &StockPage::searchFinished);
+        type(searchBox(w.get()), QStringLiteral("çığ şöü"));
+        QTest::keyClick(searchBox(w.get()), Qt::Key_Return);
         QVERIFY(done.wait(10000));
         QCOMPARE(server->calls(kSearch).first().params.at(0).toString(), QStringLiteral("CIG SOU"));
     }
@@ -329,31 +322,31 @@ private slots:
         QVERIFY(w);
         w->sbilgi.setCARINO(4711);
         MessageRecorder messages;
-        QSignalSpy done(w->stokSekmesi, &StokSekmesi::aramaBitti);
-        w->araedit->setText(QStringLiteral(" FREN "));
-        const QPoint boxAt = w->araedit->mapTo(w.get(), QPoint());
-        QTest::keyClick(w->araedit, Qt::Key_Return);
+        QSignalSpy done(page(w.get()), &StockPage::searchFinished);
+        searchBox(w.get())->setText(QStringLiteral(" FREN "));
+        const QPoint boxAt = searchBox(w.get())->mapTo(w.get(), QPoint());
+        QTest::keyClick(searchBox(w.get()), Qt::Key_Return);
 
         // Searching: box disabled, indicator up, grid let go of the list.
-        QVERIFY(w->stokSekmesi->araniyor());
-        QVERIFY(!w->araedit->isEnabled());
-        QVERIFY(w->gifstokara->isVisible());
-        QVERIFY(!w->cxGrid1->isAttached());
+        QVERIFY(page(w.get())->searching());
+        QVERIFY(!searchBox(w.get())->isEnabled());
+        QVERIFY(child<QWidget>(w.get(), "gifstokara")->isVisible());
+        QVERIFY(!grid(w.get())->isAttached());
         QCoreApplication::processEvents();
-        QCOMPARE(w->araedit->mapTo(w.get(), QPoint()), boxAt); // the indicator does not push the box
+        QCOMPARE(searchBox(w.get())->mapTo(w.get(), QPoint()), boxAt); // the indicator does not push the box
         QVERIFY(done.wait(10000));
 
         QCOMPARE(done.first().first().toBool(), false);
         QCOMPARE(messages.count(), 0);
-        QVERIFY(w->cxGrid1->isAttached());
-        QCOMPARE(w->cxGrid1->rowCount(), 3);
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("3=Stok Listesi"));
-        QVERIFY(w->araedit->isEnabled());
-        QVERIFY(w->gifstokara->isHidden());
-        QCOMPARE(w->araedit->selectedText(), QStringLiteral(" FREN "));
-        QCOMPARE(w->focusWidget(), w->araedit);
-        QCOMPARE(w->stok.fieldByName(QStringLiteral("NETFIYAT")).displayFormat(), kMoneyFormat);
-        QVERIFY(w->stok.fieldByName(QStringLiteral("STOK_STOKNO")).displayFormat().isEmpty());
+        QVERIFY(grid(w.get())->isAttached());
+        QCOMPARE(grid(w.get())->rowCount(), 3);
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("3=Stok Listesi"));
+        QVERIFY(searchBox(w.get())->isEnabled());
+        QVERIFY(child<QWidget>(w.get(), "gifstokara")->isHidden());
+        QCOMPARE(searchBox(w.get())->selectedText(), QStringLiteral(" FREN "));
+        QCOMPARE(w->focusWidget(), searchBox(w.get()));
+        QCOMPARE(page(w.get())->stok.fieldByName(QStringLiteral("NETFIYAT")).displayFormat(), kMoneyFormat);
+        QVERIFY(page(w.get())->stok.fieldByName(QStringLiteral("STOK_STOKNO")).displayFormat().isEmpty());
         QVERIFY(!w->bagc.connected()); // its own clone, not the main connection
 
         const WireRequest call = server->calls(kSearch).first();
@@ -361,8 +354,8 @@ private slots:
         QCOMPARE(TSonucBilgisi::fromWire(*call.params.at(1).toObject())->CARINO(), 4711);
 
         // The next typed text replaces the whole old one.
-        QTest::keyClicks(w->araedit, QStringLiteral("disk"));
-        QCOMPARE(w->araedit->text(), QStringLiteral("DISK"));
+        QTest::keyClicks(searchBox(w.get()), QStringLiteral("disk"));
+        QCOMPARE(searchBox(w.get())->text(), QStringLiteral("DISK"));
     }
 
     void emptyAndSingleAnswers_data()
@@ -379,13 +372,13 @@ private slots:
         QVERIFY(w);
         MessageRecorder messages;
         QVERIFY(search(*w, QStringLiteral("YOKBOYLE")));
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QString::number(rows) + QStringLiteral("=Stok Listesi"));
-        QCOMPARE(w->cxGrid1->rowCount(), rows);
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QString::number(rows) + QStringLiteral("=Stok Listesi"));
+        QCOMPARE(grid(w.get())->rowCount(), rows);
         QTest::qWait(50);
         QCOMPARE(messages.count(), 0);
         QVERIFY(!QApplication::activeModalWidget()); // one row opens nothing by itself
         QCOMPARE(server->callCount(QStringLiteral("ResimVer5")), 0);
-        QVERIFY(w->stokSekmesi->sinirYazisi()->isHidden());
+        QVERIFY(page(w.get())->limitNote()->isHidden());
     }
 
     void failureEmptiesTheListAndSaysSo_data()
@@ -401,7 +394,7 @@ private slots:
         auto w = window();
         QVERIFY(w);
         QVERIFY(search(*w, QStringLiteral("FREN")));
-        QCOMPARE(w->cxGrid1->rowCount(), 4);
+        QCOMPARE(grid(w.get())->rowCount(), 4);
 
         if (refused)
             server->failPings(11);
@@ -409,18 +402,18 @@ private slots:
             server->fail(kSearch, QStringLiteral("tablo kilitli"));
         MessageRecorder messages;
         int rowsWhileShown = -1;
-        messages.onMessage([&](const MessageRequest &) { rowsWhileShown = w->cxGrid1->rowCount(); });
+        messages.onMessage([&](const MessageRequest &) { rowsWhileShown = grid(w.get())->rowCount(); });
         QVERIFY(search(*w, QStringLiteral("BALATA")));
         QCOMPARE(messages.texts(), QStringList{kBaglantiKurulamiyor});
         QCOMPARE(messages.last().type, MsgDlgType::Error);
         QCOMPARE(messages.last().buttons, MsgDlgButtons(MsgDlgBtn::OK));
         QCOMPARE(rowsWhileShown, 0); // emptied before the message
-        QCOMPARE(w->stok.recordCount(), 0);
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("Stok Listesi"));
-        QVERIFY(w->araedit->isEnabled());
-        QVERIFY(w->gifstokara->isHidden());
-        QCOMPARE(w->araedit->selectedText(), QStringLiteral("BALATA"));
-        QCOMPARE(w->focusWidget(), w->araedit);
+        QCOMPARE(page(w.get())->stok.recordCount(), 0);
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("Stok Listesi"));
+        QVERIFY(searchBox(w.get())->isEnabled());
+        QVERIFY(child<QWidget>(w.get(), "gifstokara")->isHidden());
+        QCOMPARE(searchBox(w.get())->selectedText(), QStringLiteral("BALATA"));
+        QCOMPARE(w->focusWidget(), searchBox(w.get()));
         QCOMPARE(server->callCount(kSearch), refused ? 1 : 2);
     }
 
@@ -434,43 +427,43 @@ private slots:
         server->answer(kSearch, answer(stockTable(7)));
         server->delay(kSearch, 400);
         MessageRecorder messages;
-        QSignalSpy done(w->stokSekmesi, &StokSekmesi::aramaBitti);
-        QTest::keyClick(w->araedit, Qt::Key_Return);
-        QVERIFY(w->stokSekmesi->araniyor());
+        QSignalSpy done(page(w.get()), &StockPage::searchFinished);
+        QTest::keyClick(searchBox(w.get()), Qt::Key_Return);
+        QVERIFY(page(w.get())->searching());
 
-        w->SpeedButton2->click();
-        w->SpeedButton1->click();
-        QTest::keyClick(w->araedit, Qt::Key_Return);
-        w->stokSekmesi->araeditEnter();
-        QCOMPARE(w->araedit->text(), QStringLiteral("FREN"));
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("5=Stok Listesi"));
+        toolButton(w.get(), "SpeedButton2")->click();
+        toolButton(w.get(), "SpeedButton1")->click();
+        QTest::keyClick(searchBox(w.get()), Qt::Key_Return);
+        page(w.get())->araeditKeyPress();
+        QCOMPARE(searchBox(w.get())->text(), QStringLiteral("FREN"));
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("5=Stok Listesi"));
         setOuterWidth(*w, 1000); // narrow, but not now
-        QCOMPARE(w->cxGrid1->rowHeight(), kGenisSatir);
+        QCOMPARE(grid(w.get())->rowHeight(), kGenisSatir);
 
         QVERIFY(done.wait(10000));
         QCOMPARE(done.count(), 1);
         QCOMPARE(server->callCount(kSearch), 2);
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("7=Stok Listesi"));
-        QCOMPARE(w->cxGrid1->rowHeight(), kDarSatir); // the resize it skipped, once it ended
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("7=Stok Listesi"));
+        QCOMPARE(grid(w.get())->rowHeight(), kDarSatir); // the resize it skipped, once it ended
         QCOMPARE(messages.count(), 0);
 
         // Idle again: "Temizle" empties the list, the filters and the box.
-        w->sPageControl1->setCurrentWidget(w->ssepet);
-        const int marka = w->cxGrid1->columnIndex(QStringLiteral("MARKA"));
-        w->cxGrid1->proxy()->setColumnFilter(marka, {w->cxGrid1->proxy()->filterKey(0, marka)});
-        QCOMPARE(w->cxGrid1->rowCount(), 7);
-        w->SpeedButton1->click();
-        QCOMPARE(w->stok.recordCount(), 0);
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("Stok Listesi"));
-        QCOMPARE(w->sPageControl1->currentWidget(), w->sstoklistesi);
-        QVERIFY(!w->cxGrid1->proxy()->isFiltered(marka));
-        QVERIFY(w->araedit->text().isEmpty());
-        QCOMPARE(w->focusWidget(), w->araedit);
+        child<QTabWidget>(w.get(), "sPageControl1")->setCurrentWidget(child<QWidget>(w.get(), "ssepet"));
+        const int marka = grid(w.get())->columnIndex(QStringLiteral("MARKA"));
+        grid(w.get())->proxy()->setColumnFilter(marka, {grid(w.get())->proxy()->filterKey(0, marka)});
+        QCOMPARE(grid(w.get())->rowCount(), 7);
+        toolButton(w.get(), "SpeedButton1")->click();
+        QCOMPARE(page(w.get())->stok.recordCount(), 0);
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("Stok Listesi"));
+        QCOMPARE(child<QTabWidget>(w.get(), "sPageControl1")->currentWidget(), child<QWidget>(w.get(), "sstoklistesi"));
+        QVERIFY(!grid(w.get())->proxy()->isFiltered(marka));
+        QVERIFY(searchBox(w.get())->text().isEmpty());
+        QCOMPARE(w->focusWidget(), searchBox(w.get()));
 
         // "Ara" behaves as Enter.
-        w->araedit->setText(QStringLiteral("DISK"));
+        searchBox(w.get())->setText(QStringLiteral("DISK"));
         server->delay(kSearch, 0);
-        w->SpeedButton2->click();
+        toolButton(w.get(), "SpeedButton2")->click();
         QVERIFY(done.wait(10000));
         QCOMPARE(server->calls(kSearch).last().params.at(0).toString(), QStringLiteral("DISK"));
     }
@@ -482,13 +475,13 @@ private slots:
         server->delay(kSearch, 300);
         auto w = window();
         QVERIFY(w);
-        QSignalSpy done(w->stokSekmesi, &StokSekmesi::aramaBitti);
-        w->araedit->setText(QStringLiteral("FREN"));
-        QTest::keyClick(w->araedit, Qt::Key_Return);
-        w->stokSekmesi->musteriDegisti();
+        QSignalSpy done(page(w.get()), &StockPage::searchFinished);
+        searchBox(w.get())->setText(QStringLiteral("FREN"));
+        QTest::keyClick(searchBox(w.get()), Qt::Key_Return);
+        page(w.get())->customerChanged();
         QVERIFY(done.wait(10000));
-        QCOMPARE(w->stok.recordCount(), 0);
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QStringLiteral("0=Stok Listesi"));
+        QCOMPARE(page(w.get())->stok.recordCount(), 0);
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("0=Stok Listesi"));
     }
 
     void rowLimitIsShown_data()
@@ -506,12 +499,12 @@ private slots:
         auto w = window();
         QVERIFY(w);
         QVERIFY(search(*w, QStringLiteral("FREN")));
-        QCOMPARE(w->tabCaption(w->sstoklistesi), QString::number(rows) + QStringLiteral("=Stok Listesi"));
+        QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QString::number(rows) + QStringLiteral("=Stok Listesi"));
         QLabel *limit = w->findChild<QLabel *>(QStringLiteral("aramasiniri"));
         QVERIFY(limit);
         QCOMPARE(limit->isVisible(), shown);
         QVERIFY(limit->text().contains(QStringLiteral("1000")));
-        w->SpeedButton1->click();
+        toolButton(w.get(), "SpeedButton1")->click();
         QVERIFY(limit->isHidden());
     }
 
@@ -531,7 +524,7 @@ private slots:
         auto w = window(windowWidth);
         QVERIFY(w);
         QCOMPARE(w->frameGeometry().width(), windowWidth);
-        GridView *g = w->cxGrid1;
+        GridView *g = grid(w.get());
         const auto visible = [g](const char *c) { return g->column(QString::fromLatin1(c))->isVisible(); };
         QCOMPARE(visible("FiyatBilgisi"), narrow);
         for (const char *c : {"NETFIYAT", "KAMPFIYAT", "LISTEFIYAT1"})
@@ -572,7 +565,7 @@ private slots:
     {
         auto w = window(1350);
         QVERIFY(w);
-        GridView *g = w->cxGrid1;
+        GridView *g = grid(w.get());
         QVERIFY(g->setColumnVisibleByUser(g->columnIndex(QStringLiteral("KDVDAHIL")), false));
         setOuterWidth(*w, 1300);
         QVERIFY(!g->column(QStringLiteral("KDVDAHIL"))->isVisible());
@@ -639,7 +632,7 @@ private slots:
         auto w = window(1100);
         QVERIFY(w);
         QVERIFY(search(*w, QStringLiteral("FREN")));
-        GridView *g = w->cxGrid1;
+        GridView *g = grid(w.get());
         const int c = g->columnIndex(QStringLiteral("FiyatBilgisi"));
         QVERIFY(g->isColumnVisible(c));
         g->setFocusedRecord(0);
@@ -667,7 +660,7 @@ private slots:
         auto w = window();
         QVERIFY(w);
         QVERIFY(search(*w, QStringLiteral("PARCA")));
-        GridView *g = w->cxGrid1;
+        GridView *g = grid(w.get());
         const auto closeDialog = [](QWidget *modal) {
             if (auto *d = qobject_cast<Tstokayarinti *>(modal))
                 d->reject();
@@ -681,12 +674,12 @@ private slots:
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, cell.center());
         QTRY_COMPARE(server->callCount(QStringLiteral("ResimVer5")), 1);
         QCOMPARE(server->calls(QStringLiteral("ResimVer5")).last().params.at(0).toInt32(), 72);
-        QCOMPARE(w->stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger(), 72);
+        QCOMPARE(page(w.get())->stok.fieldByName(QStringLiteral("STOK_STOKNO")).asInteger(), 72);
 
         // "Sepete Ekle" opens the focused row.
         g->setFocusedRecord(1);
         QAction *s2 = nullptr;
-        for (QAction *a : w->popstok->actions())
+        for (QAction *a : child<QMenu>(w.get(), "popstok")->actions())
             if (a->objectName() == QLatin1String("S2"))
                 s2 = a;
         QVERIFY(s2);
@@ -708,6 +701,24 @@ private slots:
         QTest::newRow("3") << 3 << false << true;
         QTest::newRow("4") << 4 << false << false;
     }
+    // A column without a caption of its own is called by its field name, in the header as in the
+    // column chooser (the salespeople's columns among them).
+    void columnsWithoutCaptionShowTheirFieldName()
+    {
+        auto w = window();
+        QVERIFY(w);
+        GridView *g = grid(w.get());
+        applyColumnRules(userTypeAdaptation(1).columns, UserGrid::Stock, *g);
+        std::unique_ptr<QMenu> chooser(g->createColumnChooser());
+        for (const char *f : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS", "KDV"}) {
+            const QString field = QString::fromLatin1(f);
+            QCOMPARE(g->view()->model()->headerData(g->columnIndex(field), Qt::Horizontal).toString(), field);
+            const auto *offered = chooser->findChild<QAction *>(QStringLiteral("cxGrid1DBTableView1") + field);
+            QVERIFY2(offered, f);
+            QCOMPARE(offered->text(), field);
+        }
+    }
+
     void userTypeColumns()
     {
         QFETCH(int, type);
@@ -721,7 +732,7 @@ private slots:
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("[kullanici]\nisim=BAYI1\nsifre=GIZLI1\nhat\xc4\xb1rla=1\n");
         }
-        server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(account(type).toWire())});
+        server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(test::signInRecord(UserType(type)).toWire())});
         auto customer = std::make_shared<TableData>();
         customer->columns.emplace_back(FieldDef{QStringLiteral("CARINO"), FieldType::Int32});
         customer->columns[0].appendInt(900);
@@ -743,7 +754,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.sbilgi.MusteriTipi(), type);
 
-        GridView *g = w.cxGrid1;
+        GridView *g = grid(&w);
         std::unique_ptr<QMenu> chooser(g->createColumnChooser());
         const auto offered = [&chooser](const char *field) {
             return chooser->findChild<QAction *>(QStringLiteral("cxGrid1DBTableView1") + QString::fromLatin1(field)) != nullptr;

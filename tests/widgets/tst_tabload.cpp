@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "windowtest.h"
 
 #include "client/tabload.h"
 #include "data/dataset.h"
@@ -34,7 +35,7 @@ class TestTabLoad : public QObject {
 
     std::unique_ptr<FakeServer> server;
     Connection bagc;
-    QWidget grid;
+    std::unique_ptr<QWidget> grid; // what a load disables
     Dataset ds;
     QStringList events;
 
@@ -42,12 +43,12 @@ class TestTabLoad : public QObject {
     {
         TabLoad l;
         l.dataset = &ds;
-        l.grid = &grid;
+        l.grid = grid.get();
         l.detachView = [this] { events << QStringLiteral("detach"); };
         l.attachView = [this] { events << QStringLiteral("attach"); };
         l.indicator = [this](bool on) { events << (on ? QStringLiteral("on") : QStringLiteral("off")); };
         l.fill = [this](TServerMethods1Client &p, Dataset &d) {
-            QVERIFY(!grid.isEnabled()); // still disabled while the worker fills
+            QVERIFY(!grid->isEnabled()); // still disabled while the worker fills
             d.load(*p.SepetVer2(1));
         };
         l.finished = [this, answered](bool hata) {
@@ -66,13 +67,14 @@ private slots:
         server->configure(bagc);
         events.clear();
         ds.close();
-        grid.setEnabled(true);
+        grid = std::make_unique<QWidget>();
     }
     void cleanup()
     {
         QVERIFY(JobGuard::waitForIdle(10000));
-        setBaglanDenePause({});
+        grid.reset();
         server.reset();
+        test::endOfWindowTest();
     }
 
     void loadFillsOnWorkerAndRestoresTheScreen()
@@ -84,7 +86,7 @@ private slots:
         QCOMPARE(events, (QStringList{"on", "detach"}));
         QTRY_COMPARE(events.size(), 5);
         QCOMPARE(events, (QStringList{"on", "detach", "attach", "off", "done"}));
-        QVERIFY(grid.isEnabled());
+        QVERIFY(grid->isEnabled());
         QCOMPARE(ds.recordCount(), 3);
         QVERIFY(!ds.controlsDisabled());
         QCOMPARE(ds.fieldByName(QStringLiteral("TUTAR")).displayFormat(), kMoneyFormat);
@@ -102,7 +104,7 @@ private slots:
         QTRY_VERIFY(events.contains(QStringLiteral("failed")));
         QCOMPARE(events, (QStringList{"on", "detach", "attach", "off", "failed"}));
         QCOMPARE(messages.texts(), QStringList{kBaglantiKurulamiyor});
-        QVERIFY(grid.isEnabled());
+        QVERIFY(grid->isEnabled());
         QVERIFY(!ds.controlsDisabled());
     }
 

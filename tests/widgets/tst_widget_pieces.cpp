@@ -1,7 +1,11 @@
+#include "windowtest.h"
+
+#include "data/money.h"
 #include "widgets/countedtab.h"
 #include "widgets/gifencoder.h"
 #include "widgets/gifresim.h"
 #include "widgets/marquee.h"
+#include "widgets/moneyedit.h"
 #include "widgets/picturedecoder.h"
 
 #include <QApplication>
@@ -99,6 +103,8 @@ class TestWidgetPieces : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { test::endOfWindowTest(); }
+
     // ---- counted tab captions ----
 
     void captionSplit_data()
@@ -515,6 +521,40 @@ private slots:
         m.clearItems();
         QCOMPARE(m.itemCount(), 0);
         QCOMPARE(m.contentWidth(), 0);
+    }
+
+    // ---- money box ----
+
+    // Only the display rounds: a value set comes back in full; typed text reads in the user's format.
+    void moneyBoxKeepsTheFullValue_data()
+    {
+        QTest::addColumn<double>("set");
+        QTest::addColumn<QString>("typed"); // empty: untouched
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("value");
+        QTest::newRow("an exact half") << 2.125 << "" << "2,13" << 2.125;
+        QTest::newRow("a third decimal") << 1.771 << "" << "1,77" << 1.771;
+        QTest::newRow("thousands") << 1234567.891 << "" << "1.234.567,89" << 1234567.891;
+        QTest::newRow("typed") << 1.771 << "3,5" << "3,5" << 3.5;
+        QTest::newRow("typed with grouping") << 0.0 << "1.250,75" << "1.250,75" << 1250.75;
+        QTest::newRow("typed, not money") << 1.771 << "abc" << "abc" << 1.771;
+    }
+    void moneyBoxKeepsTheFullValue()
+    {
+        QFETCH(double, set);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        TMoneyEdit box;
+        box.setValue(set);
+        if (!typed.isEmpty())
+            box.setText(typed);
+        QTEST(box.text(), "shown");
+        QTEST(box.value(), "value");
+        // Leaving the box formats what it holds and keeps its value.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&box, &out);
+        QTEST(box.value(), "value");
+        QCOMPARE(box.text(), moneyText(box.value()));
     }
 
     void marqueeTextFollowsTheFont()

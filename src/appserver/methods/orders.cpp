@@ -3,6 +3,7 @@
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
 #include "basketrules.h"
+#include "wire/catalogue.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -45,7 +46,7 @@ std::vector<WireValue> siparisKaydet(MethodCall &call)
     const int shipping = call.int32(3);
     const QString note = call.string(4);
     const int firm = call.int32(6);
-    if (note.size() > 2000)
+    if (note.size() > kOrderNoteMaxLength)
         return {WireValue::boolean(false)};
 
     Transaction t(call.db);

@@ -1,6 +1,8 @@
 #include "stockrecords.h"
 
 #include "appserver/storage/db.h"
+#include "wire/records.h"
+#include "wire/stockrecord.h"
 
 #include <charconv>
 #include <map>
@@ -13,7 +15,7 @@ namespace dovrek::server {
 AccountPricing AccountPricing::load(Db &db, int carino, int userType, QDate today)
 {
     AccountPricing p;
-    p.m_campaignsAllowed = userType != 4;
+    p.m_campaignsAllowed = userType != int(UserType::CustomerWithoutCampaigns);
     p.m_today = today.toString(Qt::ISODate);
     auto q = db.query("SELECT markano, anagrupno, ind1, ind2, ind3, ind4 FROM cari_iskontolari WHERE carino = ?");
     q.args(carino);
@@ -32,30 +34,10 @@ std::array<double, 4> AccountPricing::ratesFor(int markano, int anagrupno) const
     return {};
 }
 
-namespace {
-
-enum Field {
-    STOK_STOKNO, BARKOD, URETICIKODU, FINISHKOD, ADI, DIGERADI, OEM1, OEM2, OEM3, OEM4, OEMNO, BARKOD_BARKODNO, DPKOD,
-    PKOD, BIRIM, MARKA, MODEL, ANAGRUP, OZELKOD, DURUM, Depo2, RESIM, KALAN, ALINANSIPARIS, VERILENSIPARIS, KDV, FIYAT,
-    LISTEFIYAT1, KAMPFIYAT, IND1, IND2, IND3, IND4, INDIRIMYAZI, NETFIYAT, KDVDAHIL, Y, K, FieldCount
-};
-
-std::vector<FieldDef> fields()
-{
-    const auto s = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::String}; };
-    const auto i = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Int32}; };
-    const auto d = [](const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Double}; };
-    return {i("STOK_STOKNO"), s("BARKOD"), s("URETICIKODU"), s("FINISHKOD"), s("ADI"), s("DIGERADI"), s("OEM1"),
-        s("OEM2"), s("OEM3"), s("OEM4"), s("OEMNO"), s("BARKOD_BARKODNO"), s("DPKOD"), s("PKOD"), s("BIRIM"), s("MARKA"),
-        s("MODEL"), s("ANAGRUP"), s("OZELKOD"), i("DURUM"), i("Depo2"), i("RESIM"), d("KALAN"), d("ALINANSIPARIS"),
-        d("VERILENSIPARIS"), i("KDV"), d("FIYAT"), d("LISTEFIYAT1"), d("KAMPFIYAT"), d("IND1"), d("IND2"), d("IND3"),
-        d("IND4"), s("INDIRIMYAZI"), d("NETFIYAT"), d("KDVDAHIL"), i("Y"), i("K")};
-}
-
-} // namespace
 
 std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pricing, const std::vector<qint64> &stoknos)
 {
+    using namespace StockRecord;
     // The part numbers travel as one bound JSON array.
     std::string idList = "[";
     for (qint64 n : stoknos) {
@@ -89,7 +71,7 @@ std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pric
         while (q.next())
             campaignPrices.emplace(q.toInt64(0), q.toDouble(1));
     }
-    const auto name = [](const std::unordered_map<int, QString> &map, int key) {
+    const auto nameOf = [](const std::unordered_map<int, QString> &map, int key) {
         const auto it = map.find(key);
         return it == map.end() ? QString() : it->second;
     };
@@ -98,7 +80,7 @@ std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pric
 
     // Rows are read in the database's order straight into the columns' vectors (no row objects,
     // no call per cell into a column), then put into the asked order if it differs.
-    const std::vector<FieldDef> defs = fields();
+    const std::vector<FieldDef> &defs = fields();
     std::vector<int32_t> ints[FieldCount];
     std::vector<double> doubles[FieldCount];
     std::vector<QString> texts[FieldCount];
@@ -123,9 +105,9 @@ std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pric
         for (int f = BARKOD; f <= BIRIM; ++f)
             texts[f].push_back(q.toString(f));
         const int markano = q.toInt(15), anagrupno = q.toInt(17), kdv = q.toInt(25);
-        texts[MARKA].push_back(name(makes, markano));
-        texts[MODEL].push_back(name(models, q.toInt(16)));
-        texts[ANAGRUP].push_back(name(groups, anagrupno));
+        texts[MARKA].push_back(nameOf(makes, markano));
+        texts[MODEL].push_back(nameOf(models, q.toInt(16)));
+        texts[ANAGRUP].push_back(nameOf(groups, anagrupno));
         texts[OZELKOD].push_back(q.toString(18));
         ints[DURUM].push_back(q.toInt(19));
         ints[Depo2].push_back(q.toInt(20));

@@ -339,6 +339,9 @@ private:
     std::vector<std::pair<std::string, std::string>> m_triggers; // name, statement
 };
 
+// The account of kOverdueDemoDealer: its debts are overdue, so the overdue warning can be seen.
+constexpr int kOverdueAccount = 1002;
+
 class Generator {
 public:
     Generator(Db &db, const DemoOptions &o) : m_db(db), m_o(o), m_rng(o.seed) {}
@@ -779,6 +782,10 @@ private:
                 const char *const kinds[] = {"NAKİT", "KREDİ KARTI", "HAVALE", "ÇEK"};
                 const char *kind = m_rng.pick(kinds);
                 const double amount = roundMoney(open * m_rng.real(0.3, 0.7));
+                // The overdue dealer has paid nothing since the carried-over balance; the random
+                // numbers are drawn all the same, so every other account stays as it was.
+                if (carino == kOverdueAccount)
+                    continue;
                 const QString receipt = QStringLiteral("TH%1").arg(carino * 100 + i, 7, 10, QLatin1Char('0'));
                 q("INSERT INTO tahsilatlar (carino, belgeno, tarih, tur, tutar, aciklama) VALUES (?, ?, ?, ?, ?, ?)")
                     .args(carino, receipt, isoDate(paid), kind, amount, QStringLiteral("%1 tahsilat").arg(QString::fromUtf8(kind)))

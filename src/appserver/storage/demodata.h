@@ -32,6 +32,9 @@ inline constexpr DemoUser kDemoUsers[] = {
 };
 // The dealer that unknown workstations join when the server registers any workstation.
 inline constexpr const char *kDemoDealer = "BAYI";
+// The dealer whose account has overdue invoices (it has paid none of them), so the overdue
+// warning shows on its basket tab and in its order confirmation.
+inline constexpr const char *kOverdueDemoDealer = "BAYI4";
 
 bool hasBusinessData(Db &db);
 

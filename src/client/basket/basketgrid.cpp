@@ -15,8 +15,8 @@ GridColumn column(const char *field, const char *caption, Shown shown, int weigh
 {
     GridColumn c;
     c.field = QString::fromLatin1(field);
-    // Without a caption the header shows the field name.
-    c.caption = caption ? QString::fromUtf8(caption) : c.field;
+    if (caption)
+        c.caption = QString::fromUtf8(caption);
     c.visible = shown == Shown::Yes;
     c.customizable = shown != Shown::Never;
     c.weight = weight;
@@ -128,19 +128,6 @@ GridView *makeBasketGrid(Dataset *sepet, QWidget *parent)
     auto *grid = new GridView(options, std::move(columns), parent);
     grid->setDataset(sepet);
     return grid;
-}
-
-void applyBasketColumnRules(GridView *grid, const std::vector<ColumnRule> &rules)
-{
-    for (const ColumnRule &r : rules) {
-        if (r.grid != UserGrid::Basket)
-            continue;
-        if (GridViewColumn *c = grid->column(r.field)) {
-            c->setCustomizable(r.customizable);
-            c->setVisible(r.visible);
-        }
-    }
-    grid->restoreColumnVisibility();
 }
 
 } // namespace dovrek

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "client/shell/usertype.h"
-
-#include <vector>
-
 class QWidget;
 
 namespace dovrek {
@@ -14,9 +10,6 @@ class GridView;
 // The basket grid `cxGrid2` over `sepet`: every basket field as a column in the view's order,
 // the tick box first, the availability icon near the end, a count and two sums in the footer.
 GridView *makeBasketGrid(Dataset *sepet, QWidget *parent);
-
-// The user type's column rules (KALAN for salespeople, no DURUM for customers) on the basket grid.
-void applyBasketColumnRules(GridView *grid, const std::vector<ColumnRule> &rules);
 
 // The caption of the tick column; the double click toggles on it and opens the line elsewhere.
 inline constexpr char16_t kSecCaption[] = u"Seç";

@@ -3,7 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace dovrek {
 
@@ -40,13 +45,25 @@ TONAYSIP::TONAYSIP(QWidget *parent)
 
     // Courier New where installed; any fixed-pitch face elsewhere, or the colons would not line up.
     const QFont summaryFont = boldFont(QStringLiteral("Courier New"), 16, QFont::TypeWriter);
-    Label2 = new QLabel(this);
+    // A long note wraps within the summary's width, and a tall one scrolls inside the window
+    // rather than the window growing past the screen.
+    auto *summaryArea = new QScrollArea(this);
+    summaryArea->setObjectName(QStringLiteral("summaryArea"));
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setWidgetResizable(true);
+    summaryArea->viewport()->setAutoFillBackground(false); // the window's own background, as before
+    Label2 = new QLabel(summaryArea);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(summaryFont);
     Label2->setTextFormat(Qt::PlainText);
-    Label2->setMinimumWidth(503);
+    Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(Label2, 1);
+    summaryArea->setWidget(Label2);
+    Label2->setAutoFillBackground(false);
+    summaryArea->setFixedWidth(kSummaryWidth + summaryArea->verticalScrollBar()->sizeHint().width());
+    column->addWidget(summaryArea, 1);
+    m_summaryArea = summaryArea;
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -82,6 +99,22 @@ TONAYSIP::TONAYSIP(QWidget *parent)
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TONAYSIP::setVisible(bool visible)
+{
+    if (visible) {
+        // The summary takes the height its text needs, as far as the screen leaves room for it.
+        const int needed = Label2->heightForWidth(kSummaryWidth);
+        m_summaryArea->setFixedHeight(needed);
+        if (const QScreen *s = screen()) {
+            const int room = s->availableGeometry().height() - kWindowFrame;
+            const int over = layout()->sizeHint().height() - room;
+            if (over > 0)
+                m_summaryArea->setFixedHeight(std::max(needed - over, 4 * Label2->fontMetrics().height()));
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void TONAYSIP::showEvent(QShowEvent *event)

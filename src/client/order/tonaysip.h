@@ -21,8 +21,15 @@ public:
     QWidget *Panel1;
     QPushButton *Button1, *Button2;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    static constexpr int kSummaryWidth = 503;
+    static constexpr int kWindowFrame = 60; // title bar and borders the window manager adds
+    QWidget *m_summaryArea;
 };
 
 // The seven summary lines, joined by CR LF.

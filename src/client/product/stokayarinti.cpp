@@ -5,6 +5,7 @@
 #include "platform/message.h"
 #include "widgets/moneyedit.h"
 #include "widgets/picturebox.h"
+#include "wire/records.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -201,7 +202,7 @@ void fillFromStockRecord(Tstokayarinti &d, Dataset &record, int musteriTipi)
     d.marka->setText(text("MARKA"));
     d.finishkod->setText(text("FINISHKOD"));
     d.model->setText(text("MODEL"));
-    d.setUnitPriceEditable(musteriTipi == 1 || musteriTipi == 2);
+    d.setUnitPriceEditable(isSalesperson(musteriTipi));
 
     Field *k = record.findField(QStringLiteral("K"));
     if (!k || k->isNull() || k->asInteger() < 0)

@@ -20,7 +20,7 @@ namespace dovrek {
 // Every step runs on the job's worker: it calls the server on its own clone of bagc (a failed
 // connection attempt shows the connection message and skips the step), then hands its screen
 // changes to the UI thread and waits for them. Steps do not depend on each other, so an error
-// the server raises in one step only ends that step.
+// the server raises in one step only ends that step, quietly.
 
 namespace {
 struct BannerCevap {
@@ -32,14 +32,12 @@ struct BannerCevap {
 BannerCevap bannerGetir(Connection &bagc, QBuffer *(TServerMethods1Client::*yontem)(qint64 &))
 {
     BannerCevap c;
-    try {
-        c.baglandi = SunucuCagir(bagc, Via::Clone, 1, [&c, yontem](TServerMethods1Client &proxy) {
-            QBuffer *akis = (proxy.*yontem)(c.boy);
-            c.resim = readAnnouncedStream(akis, c.boy);
-        });
-    } catch (const std::exception &) {
+    c.baglandi = bool(serverCall(bagc, Via::Clone, Report::ConnectionOnly, [&c, yontem](TServerMethods1Client &proxy) {
+        QBuffer *akis = (proxy.*yontem)(c.boy);
+        c.resim = readAnnouncedStream(akis, c.boy);
+    }));
+    if (!c.baglandi)
         c.resim.reset();
-    }
     return c;
 }
 // The picture format recognised from the content ("gif", "bmp", ...); empty when none is.
@@ -52,12 +50,12 @@ QByteArray pictureFormat(const QByteArray &bytes)
 }
 } // namespace
 
-void TForm1::ekranda(const std::function<void()> &adim)
+void TForm1::onScreen(const std::function<void()> &step)
 {
     QPointer<TForm1> self(this);
     runOnUiThread([&] {
         if (self)
-            adim();
+            step();
     });
 }
 
@@ -84,13 +82,10 @@ void TForm1::IlkYuklemeBaslat()
 void TForm1::YaziKayan()
 {
     QString yazi;
-    try {
-        if (!SunucuCagir(bagc, Via::Clone, 1, [&yazi](TServerMethods1Client &proxy) { yazi = proxy.KayanYaziGetir(); }))
-            return;
-    } catch (const std::exception &) {
+    if (!serverCall(bagc, Via::Clone, Report::ConnectionOnly,
+            [&yazi](TServerMethods1Client &proxy) { yazi = proxy.KayanYaziGetir(); }))
         return;
-    }
-    ekranda([&] {
+    onScreen([&] {
         kayanyazi->setActive(false);
         kayanyazi->clearItems();
         if (!yazi.trimmed().isEmpty())
@@ -104,7 +99,7 @@ void TForm1::BannerREsimAl()
     const BannerCevap c = bannerGetir(bagc, &TServerMethods1Client::BannerResimVer);
     if (!c.resim)
         return;
-    ekranda([&] {
+    onScreen([&] {
         GifResim1->setAnimate(false);
         GifResim1->loadPicture(*c.resim);
         GifResim1->update();
@@ -120,7 +115,7 @@ void TForm1::BannerREsimAlUst()
     // The strip shows GIFs only; another picture leaves it as it was.
     if (c.boy != 0 && pictureFormat(*c.resim) != "gif")
         return;
-    ekranda([&] {
+    onScreen([&] {
         if (c.boy == 0) {
             RxGIFAnimator2->clearPicture();
             RxGIFAnimator2->setFixedHeight(0);
@@ -137,7 +132,7 @@ void TForm1::BannerREsimAlAlt()
     if (!c.baglandi || (c.boy != 0 && !c.resim))
         return;
     if (c.boy == 0) {
-        ekranda([&] { Panel5->setFixedHeight(40); });
+        onScreen([&] { Panel5->setFixedHeight(40); });
         return;
     }
     if (c.resim->size() <= 10)
@@ -148,7 +143,7 @@ void TForm1::BannerREsimAlAlt()
     const QImage resim = QImage::fromData(*c.resim, "BMP");
     if (resim.isNull())
         return;
-    ekranda([&] {
+    onScreen([&] {
         Image3->setPixmap(QPixmap::fromImage(resim));
         RealTimeMarquee1->setPictureItemSize(0, resim.size());
         RealTimeMarquee1->setFixedHeight(resim.height());
@@ -161,47 +156,38 @@ void TForm1::BannerREsimAlAlt()
 void TForm1::AcilisReklamAdetAl()
 {
     _acilisadet = 0;
-    try {
-        SunucuCagir(bagc, Via::Clone, 1, [this](TServerMethods1Client &proxy) {
+    if (!serverCall(bagc, Via::Clone, Report::ConnectionOnly, [this](TServerMethods1Client &proxy) {
             _acilisadet = proxy.AcilisReklamAdet();
             const int adet = _acilisadet;
-            ekranda([&] { setTabCaption(sTabSheetduyuru, QString::number(adet) + QStringLiteral("=Duyurular")); });
-        });
-    } catch (const std::exception &) {
+            onScreen([&] { setTabCaption(sheet("sTabSheetduyuru"), QString::number(adet) + QStringLiteral("=Duyurular")); });
+        }))
         _acilisadet = 0;
-    }
 }
 
 void TForm1::BalonYaz(const TSonucBilgisi &bilgi)
 {
-    try {
-        SunucuCagir(bagc, Via::Clone, 1, [this, &bilgi](TServerMethods1Client &proxy) {
-            const TableData *t = proxy.BalonGetir(bilgi.copy());
-            if (!t || t->columns.size() < 5)
-                return;
-            for (int r = 0; r < t->rowCount; ++r) {
-                const auto sayi = [&](int c) { return QString::number(t->columns[size_t(c)].intAt(r)); };
-                const QString sepetim = sayi(0), yeni = sayi(1), kampanya = sayi(2);
-                const QString bakiye = FloatToStr(t->columns[4].doubleAt(r));
-                ekranda([&] {
-                    setTabCaption(ssepet, sepetim + QStringLiteral("=Sepet"));
-                    setTabCaption(syeniler, yeni + QStringLiteral("=Yeni Stoklar"));
-                    setTabCaption(skampanyali, kampanya + QStringLiteral("=Kampanyalı"));
-                    setTabCaption(sTabbakiyeler, bakiye + QStringLiteral("=Bakiyeler"));
-                });
-            }
-        });
-    } catch (const std::exception &) {
-    }
+    serverCall(bagc, Via::Clone, Report::ConnectionOnly, [this, &bilgi](TServerMethods1Client &proxy) {
+        const TableData *t = proxy.BalonGetir(bilgi.copy());
+        if (!t || t->columns.size() < 5)
+            return;
+        for (int r = 0; r < t->rowCount; ++r) {
+            const auto sayi = [&](int c) { return QString::number(t->columns[size_t(c)].intAt(r)); };
+            const QString sepetim = sayi(0), yeni = sayi(1), kampanya = sayi(2);
+            const QString bakiye = FloatToStr(t->columns[4].doubleAt(r));
+            onScreen([&] {
+                setTabCaption(sheet("ssepet"), sepetim + QStringLiteral("=Sepet"));
+                setTabCaption(sheet("syeniler"), yeni + QStringLiteral("=Yeni Stoklar"));
+                setTabCaption(sheet("skampanyali"), kampanya + QStringLiteral("=Kampanyalı"));
+                setTabCaption(sheet("sTabbakiyeler"), bakiye + QStringLiteral("=Bakiyeler"));
+            });
+        }
+    });
 }
 
 void TForm1::DepartmanDoldur()
 {
     // The stock search offers no department choice; the list is fetched and not used.
-    try {
-        SunucuCagir(bagc, Via::Clone, 1, [](TServerMethods1Client &proxy) { proxy.DepartmanlariVer(); });
-    } catch (const std::exception &) {
-    }
+    serverCall(bagc, Via::Clone, Report::ConnectionOnly, [](TServerMethods1Client &proxy) { proxy.DepartmanlariVer(); });
 }
 
 void TForm1::AcilisReklamAc()

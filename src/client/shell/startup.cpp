@@ -3,11 +3,13 @@
 #include "client/config.h"
 #include "client/resources.h"
 #include "client/shell/tform1.h"
+#include "widgets/application.h"
 #include "widgets/countedtab.h"
 #include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 #include <memory>
 
@@ -34,7 +36,10 @@ void prepareApplication()
 
 int runClient(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    // The installed desktop entry and icon: docks and task bars match the windows to them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dovrek-b2b"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dovrek-b2b")));
     prepareApplication();
 
     auto form = std::make_unique<TForm1>(DeploymentConfig::fromEnvironment());

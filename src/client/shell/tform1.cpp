@@ -1,14 +1,16 @@
 #include "client/shell/tform1.h"
-#include "widgets/named.h"
-#include "client/resources.h"
 
+#include "client/basket/basketpage.h"
+#include "client/page.h"
 #include "client/pictures.h"
-#include "client/stock/stoksekmesi.h"
+#include "client/resources.h"
+#include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "widgets/countedtab.h"
 #include "widgets/gifresim.h"
 #include "widgets/grid/gridicons.h"
 #include "widgets/marquee.h"
+#include "widgets/named.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,27 +52,27 @@ TForm1::TForm1(DeploymentConfig config, QWidget *parent)
     column->setSpacing(0);
     setCentralWidget(central);
 
-    buildMenus();
+    buildMenu();
     buildHeader(central);
     buildSearchBar(central);
-    buildPages(central);
-    buildBasketPage();
+    buildTabs(central);
     buildLegend(central);
     buildBottom(central);
-
-    stokSekmesi = new StokSekmesi(*this);
-    cxGrid1 = stokSekmesi->grid();
+    buildPages();
 }
 
 TForm1::~TForm1()
 {
-    // The first load's worker reads bagc and sbilgi: let it end while they exist.
+    // The first load's worker reads bagc and sbilgi: let it end while they exist. The pages go
+    // before the members their context refers to.
     JobGuard::waitForIdle(30000);
+    for (Tab &t : m_tabs)
+        delete t.page;
 }
 
 void TForm1::buildHeader(QWidget *central)
 {
-    Panel1 = named(new QWidget(central), "Panel1");
+    auto *Panel1 = named(new QWidget(central), "Panel1");
     Panel1->setFixedHeight(100);
     // The application's style sheet decides fonts of the widgets it styles; say it there.
     Panel1->setStyleSheet(QStringLiteral("QLabel { font: bold 13px \"Tahoma\"; }"));
@@ -108,7 +110,7 @@ void TForm1::buildHeader(QWidget *central)
     GifResim1->setAnimate(true);
     row->addWidget(GifResim1);
 
-    Button3 = named(new QToolButton(Panel1), "Button3");
+    auto *Button3 = named(new QToolButton(Panel1), "Button3");
     Button3->setIcon(menuIkonu());
     Button3->setIconSize(QSize(32, 32));
     Button3->setPopupMode(QToolButton::MenuButtonPopup);
@@ -130,6 +132,7 @@ void TForm1::buildSearchBar(QWidget *central)
     auto *bar = named(new QWidget(central), "Panel2");
     bar->setFixedHeight(35);
     auto *row = new QHBoxLayout(bar);
+    m_searchRow = row;
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
 
@@ -160,23 +163,16 @@ void TForm1::buildSearchBar(QWidget *central)
     connect(musteritus, &QPushButton::clicked, this, &TForm1::musteritusClick);
     row->addWidget(musteritus);
 
-    const auto indicator = [&](TBusyIndicator *&w, const char *name) {
-        w = named(new TBusyIndicator(bar), name);
-        row->addWidget(w);
-    };
-    indicator(gifstokara, "gifstokara");
-    indicator(gifyeniler, "gifyeniler");
-    indicator(gifkampanyali, "gifkampanyali");
-    indicator(gifduyuru, "gifduyuru");
-    indicator(gifekstre, "gifekstre");
-    indicator(gifoncekiler, "gifoncekiler");
-    indicator(gifdosyalar, "gifdosyalar");
+    // One loading indicator per tab load; each page gets its own (gifstokara the stock search's).
+    for (const char *name :
+        {"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru", "gifekstre", "gifoncekiler", "gifdosyalar"})
+        row->addWidget(named(new TBusyIndicator(bar), name));
     row->addStretch(1);
 
     central->layout()->addWidget(bar);
 }
 
-void TForm1::buildPages(QWidget *central)
+void TForm1::buildTabs(QWidget *central)
 {
     sPageControl1 = named(new TPageControl(central), "sPageControl1");
     sPageControl1->setTabPosition(QTabWidget::North);
@@ -190,36 +186,80 @@ void TForm1::buildPages(QWidget *central)
         "#sPageControl1 > QTabBar::tab { min-width: 120px; max-width: 120px; height: 45px; padding: 0px; }"));
     sPageControl1->tabBar()->setFont(tahoma(13, false));
 
-    struct Sayfa {
-        QWidget **sheet;
+    // Each tab with its loading indicator in the search bar, where it has one.
+    struct Sheet {
         const char *name;
         const char *caption;
         int icon;
+        const char *indicator;
     };
-    const Sayfa sayfalar[] = {
-        {&sstoklistesi, "sstoklistesi", "Stok Listesi", 0},
-        {&ssepet, "ssepet", "Sepet", 8},
-        {&sonceki, "sonceki", "Önceki Siparişler", 3},
-        {&sccariekstre, "sccariekstre", "Cari Ekstre", 1},
-        {&syeniler, "syeniler", "Yeni Stoklar", 10},
-        {&skampanyali, "skampanyali", "Kampanyalı Stoklar", 6},
-        {&sTabSheetduyuru, "sTabSheetduyuru", "Duyurular", 5},
-        {&sTabbakiyeler, "sTabbakiyeler", "Bakiyeler", 7},
-        {&ss, "ss", "Sanal Pos", 12},
-        {&tabdosyalar, "tabdosyalar", "Dosyalar", 20},
+    const Sheet sheets[] = {
+        {"sstoklistesi", "Stok Listesi", 0, "gifstokara"},
+        {"ssepet", "Sepet", 8, nullptr},
+        {"sonceki", "Önceki Siparişler", 3, "gifoncekiler"},
+        {"sccariekstre", "Cari Ekstre", 1, "gifekstre"},
+        {"syeniler", "Yeni Stoklar", 10, "gifyeniler"},
+        {"skampanyali", "Kampanyalı Stoklar", 6, "gifkampanyali"},
+        {"sTabSheetduyuru", "Duyurular", 5, "gifduyuru"},
+        {"sTabbakiyeler", "Bakiyeler", 7, nullptr},
+        {"ss", "Sanal Pos", 12, nullptr},
+        {"tabdosyalar", "Dosyalar", 20, "gifdosyalar"},
     };
-    for (const Sayfa &s : sayfalar) {
-        *s.sheet = named(new QWidget(sPageControl1), s.name);
-        sPageControl1->addTab(*s.sheet, sekmeIkonu(s.icon), QString::fromUtf8(s.caption));
+    for (const Sheet &s : sheets) {
+        QWidget *sheet = named(new QWidget(sPageControl1), s.name);
+        sPageControl1->addTab(sheet, sekmeIkonu(s.icon), QString::fromUtf8(s.caption));
+        TBusyIndicator *indicator =
+            s.indicator ? central->findChild<TBusyIndicator *>(QString::fromLatin1(s.indicator)) : nullptr;
+        m_tabs.push_back({sheet, indicator, nullptr});
     }
-    auto *sanalPos = new QVBoxLayout(ss);
-    sitem = named(new QWidget(ss), "sitem");
-    sanalPos->addWidget(sitem);
-
-    sPageControl1->setCurrentWidget(sstoklistesi);
-    m_oncekiSayfa = sstoklistesi;
+    m_previousSheet = sheet("sstoklistesi");
+    sPageControl1->setCurrentWidget(m_previousSheet);
     connect(sPageControl1, &QTabWidget::currentChanged, this, &TForm1::pageChanged);
     static_cast<QVBoxLayout *>(central->layout())->addWidget(sPageControl1, 1);
+}
+
+QWidget *TForm1::sheet(const char *name) const
+{
+    for (const Tab &t : m_tabs)
+        if (t.sheet->objectName() == QLatin1String(name))
+            return t.sheet;
+    return nullptr;
+}
+
+PageContext TForm1::pageContext(QWidget *sheet)
+{
+    TBusyIndicator *indicator = nullptr;
+    for (const Tab &t : m_tabs)
+        if (t.sheet == sheet)
+            indicator = t.indicator;
+    return PageContext{.bagc = bagc,
+        .sbilgi = sbilgi,
+        .kolonKurallari = m_columnRules,
+        .sheet = sheet,
+        .indicator = indicator,
+        .setCaption = [this, sheet](const QString &caption) { setTabCaption(sheet, caption); },
+        .StokAc = [this](int stokno, Dataset &liste,
+                      const DialogFill &fill) { m_basket->StokAc(stokno, liste, fill); }};
+}
+
+void TForm1::buildPages()
+{
+    const auto add = [this](TabPage *page) {
+        for (Tab &t : m_tabs)
+            if (t.sheet == page->sheet())
+                t.page = page;
+    };
+    m_basket = new BasketPage(pageContext(sheet("ssepet")));
+    add(m_basket);
+    connect(m_basket, &BasketPage::selectionDone, this, [this] {
+        if (araedit->isEnabled())
+            focusSearch();
+    });
+
+    m_stock = new StockPage(pageContext(sheet("sstoklistesi")), SearchBar{araedit, SpeedButton2, SpeedButton1});
+    add(m_stock);
+    // The row-limit note follows the indicators, so the box never moves under the cursor.
+    m_searchRow->insertWidget(m_searchRow->count() - 1, m_stock->limitNote());
 }
 
 void TForm1::buildLegend(QWidget *central)
@@ -279,80 +319,54 @@ void TForm1::buildBottom(QWidget *central)
     central->layout()->addWidget(Panel5);
 }
 
-void TForm1::buildMenus()
+void TForm1::buildMenu()
 {
     Genelmenu = named(new QMenu(this), "Genelmenu");
-    const auto item = [this](QAction *&a, const char *name, const QString &caption) {
-        a = Genelmenu->addAction(caption);
+    const auto item = [this](const char *name, const QString &caption) {
+        QAction *a = Genelmenu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        return a;
     };
-    const auto separator = [this](QAction *&a, const char *name) {
-        a = Genelmenu->addSeparator();
+    const auto separator = [this](const char *name) {
+        QAction *a = Genelmenu->addSeparator();
         a->setObjectName(QString::fromLatin1(name));
         a->setText(QStringLiteral("-"));
     };
-    item(M1, "M1", QStringLiteral("Mail Gönder"));
-    separator(N8, "N8");
-    item(N4, "N4", QStringLiteral("Şifre Değiştirme İsteği"));
-    separator(N3, "N3");
-    item(httpwwwvantorelcom1, "httpwwwvantorelcom1", QString());
-    separator(N2, "N2");
-    item(G1, "G1", QStringLiteral("Çıkış"));
-    separator(N10, "N10");
-    item(R1, "R1", QStringLiteral("Raporlar"));
+    item("M1", QStringLiteral("Mail Gönder"));
+    separator("N8");
+    item("N4", QStringLiteral("Şifre Değiştirme İsteği"));
+    separator("N3");
+    httpwwwvantorelcom1 = item("httpwwwvantorelcom1", QString());
+    separator("N2");
+    QAction *G1 = item("G1", QStringLiteral("Çıkış"));
+    separator("N10");
+    R1 = item("R1", QStringLiteral("Raporlar"));
     R1->setVisible(false);
     connect(G1, &QAction::triggered, this, &TForm1::G1Click);
     connect(httpwwwvantorelcom1, &QAction::triggered, this, &TForm1::httpwwwvantorelcom1Click);
-
-    const auto popup = [this](QMenu *&menu, const char *name, std::initializer_list<std::pair<const char *, const char *>> items) {
-        menu = named(new QMenu(this), name);
-        for (const auto &[objectName, caption] : items)
-            menu->addAction(QString::fromUtf8(caption))->setObjectName(QString::fromLatin1(objectName));
-    };
-    popup(popstok, "popstok", {{"S2", "Sepete Ekle"}, {"B1", "Sipariş Bakiyeleriniz"}, {"S3", "Siparişleri Göster"}});
-    popup(PopupMenu1, "PopupMenu1", {{"Deitir1", "Satır Değiştir"}, {"SatrSil1", "Satır Sil"}, {"HepsiniSil1", "Hepsini Sil"}});
-    popup(poponceki, "poponceki",
-        {{"S1", "Siparişi İncele"}, {"T1", "Tüm Siparişler"}, {"SipariBakiyeleriniz1", "Sipariş Bakiyeleriniz"}});
-    popup(popekstre, "popekstre", {{"H1", "Hareket İncele"}});
 }
 
-void TForm1::setTabCaption(QWidget *page, const QString &caption)
+void TForm1::setTabCaption(QWidget *sheet, const QString &caption)
 {
-    const int i = sPageControl1->indexOf(page);
+    const int i = sPageControl1->indexOf(sheet);
     if (i >= 0)
         sPageControl1->setTabText(i, caption);
 }
 
-QString TForm1::tabCaption(QWidget *page) const
-{
-    const int i = sPageControl1->indexOf(page);
-    return i >= 0 ? sPageControl1->tabText(i) : QString();
-}
-
 void TForm1::pageChanged(int index)
 {
-    QWidget *page = sPageControl1->widget(index);
-    if (m_oncekiSayfa == sTabbakiyeler && page != sTabbakiyeler)
-        sTabbakiyelerHide();
-    m_oncekiSayfa = page;
-    if (page == ssepet)
-        ssepetShow();
-    else if (page == sonceki)
-        soncekiShow();
-    else if (page == sccariekstre)
-        sccariekstreShow();
-    else if (page == syeniler)
-        syenilerShow();
-    else if (page == skampanyali)
-        skampanyaliShow();
-    else if (page == sTabSheetduyuru)
-        sTabSheetduyuruShow();
-    else if (page == sTabbakiyeler)
-        sTabbakiyelerShow();
-    else if (page == ss)
-        ssShow();
-    else if (page == tabdosyalar)
-        tabdosyalarShow();
+    QWidget *current = sPageControl1->widget(index);
+    const auto pageOf = [this](QWidget *sheet) -> TabPage * {
+        for (const Tab &t : m_tabs)
+            if (t.sheet == sheet)
+                return t.page;
+        return nullptr;
+    };
+    if (TabPage *previous = pageOf(m_previousSheet); previous && m_previousSheet != current)
+        previous->hidden();
+    m_previousSheet = current;
+    if (TabPage *page = pageOf(current))
+        page->shown();
 }
 
 } // namespace dovrek

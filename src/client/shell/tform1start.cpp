@@ -1,8 +1,10 @@
 #include "client/shell/tform1.h"
 
 #include "client/account/seccari.h"
+#include "client/basket/basketpage.h"
+#include "client/page.h"
 #include "client/signin/girisform.h"
-#include "client/stock/stoksekmesi.h"
+#include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "platform/folders.h"
 #include "platform/identity.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,7 +53,7 @@ bool TForm1::FormCreate()
         return false;
 
     IlkYuklemeBaslat();
-    sPageControl1->setCurrentWidget(sstoklistesi);
+    sPageControl1->setCurrentWidget(m_stock->sheet());
     araedit->setFocus();
     return true;
 }
@@ -61,6 +64,10 @@ bool TForm1::GirisAc()
         Tgirisform giris(this, m_config);
         giris.bagim = &bagc;
         giris.Bilgim = &sbilgi;
+        // On the screen: the window it belongs to is not shown yet, so centring on it would put
+        // the dialog wherever that hidden window happens to lie.
+        if (const QScreen *s = QGuiApplication::primaryScreen())
+            giris.move(s->availableGeometry().center() - giris.rect().center());
         if (giris.exec() != QDialog::Accepted) {
             terminateProcess(0);
             return false;
@@ -70,11 +77,11 @@ bool TForm1::GirisAc()
         terminateProcess(0);
         return false;
     }
-    kullaniciTipineUyarla(sbilgi.MusteriTipi());
+    adaptToUserType(sbilgi.MusteriTipi());
     return true;
 }
 
-void TForm1::kullaniciTipineUyarla(int musteriTipi)
+void TForm1::adaptToUserType(int musteriTipi)
 {
     const UserTypeAdaptation a = userTypeAdaptation(musteriTipi);
     if (a.musteritusVisible)
@@ -82,12 +89,14 @@ void TForm1::kullaniciTipineUyarla(int musteriTipi)
     if (a.raporlarVisible)
         R1->setVisible(*a.raporlarVisible);
     if (a.hideCampaignTab)
-        sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), false);
-    m_kolonKurallari.insert(m_kolonKurallari.end(), a.columns.begin(), a.columns.end());
-    stokSekmesi->kullaniciTipineUyarla(m_kolonKurallari);
+        sPageControl1->setTabVisible(sPageControl1->indexOf(sheet("skampanyali")), false);
+    m_columnRules.insert(m_columnRules.end(), a.columns.begin(), a.columns.end());
+    for (const Tab &t : m_tabs)
+        if (t.page)
+            t.page->signedIn();
 }
 
-void TForm1::baslikYaz()
+void TForm1::writeHeader()
 {
     kullanicilbl->setText(sbilgi.ADI());
     cariadilbl->setText(sbilgi.CariAdi());
@@ -98,7 +107,7 @@ void TForm1::baslikYaz()
 
 void TForm1::AnaBilgiAl()
 {
-    ekranda([this] { baslikYaz(); });
+    onScreen([this] { writeHeader(); });
 }
 
 void TForm1::SecCari()
@@ -111,10 +120,15 @@ void TForm1::SecCari()
         secim.TusSonuclari();
         secim.exec();
     }
-    baslikYaz();
-    SepetKapatAc();
-    stokSekmesi->musteriDegisti();
-    sPageControl1->setCurrentWidget(sstoklistesi);
+    writeHeader();
+    m_basket->SepetKapatAc();
+    m_stock->customerChanged();
+    sPageControl1->setCurrentWidget(m_stock->sheet());
+    focusSearch();
+}
+
+void TForm1::focusSearch()
+{
     araedit->selectAll();
     araedit->setFocus();
 }
@@ -138,8 +152,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_ilkGosterim) {
-        m_ilkGosterim = false;
+    if (m_firstShow) {
+        m_firstShow = false;
         araedit->setFocus();
     }
 }
@@ -152,8 +166,7 @@ void TForm1::G1Click()
 void TForm1::httpwwwvantorelcom1Click()
 {
     openUrl(QUrl(m_config.webAddress()));
-    araedit->selectAll();
-    araedit->setFocus();
+    focusSearch();
 }
 
 QString TForm1::GetDesktop()

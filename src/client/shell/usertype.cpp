@@ -1,6 +1,7 @@
 #include "client/shell/usertype.h"
 
 #include "widgets/grid/gridview.h"
+#include "wire/records.h"
 
 namespace dovrek {
 
@@ -13,9 +14,9 @@ UserTypeAdaptation userTypeAdaptation(int musteriTipi)
     const auto hidden = [&a](UserGrid g, const char *field) {
         a.columns.push_back({g, QString::fromLatin1(field), false, false});
     };
-    switch (musteriTipi) {
-    case 1:
-    case 2:
+    switch (UserType(musteriTipi)) {
+    case UserType::Salesperson:
+    case UserType::SalespersonWithPrices:
         a.musteritusVisible = true;
         a.raporlarVisible = true;
         for (UserGrid g : {UserGrid::Stock, UserGrid::Campaign, UserGrid::Basket, UserGrid::NewProducts})
@@ -25,11 +26,11 @@ UserTypeAdaptation userTypeAdaptation(int musteriTipi)
             shown(g, "VERILENSIPARIS");
         }
         break;
-    case 3:
+    case UserType::Customer:
         a.raporlarVisible = false;
         hidden(UserGrid::Basket, "DURUM");
         break;
-    case 4:
+    case UserType::CustomerWithoutCampaigns:
         a.raporlarVisible = false;
         a.hideCampaignTab = true;
         for (UserGrid g : {UserGrid::Stock, UserGrid::NewProducts}) {

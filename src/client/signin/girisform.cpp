@@ -179,6 +179,8 @@ bool Tgirisform::adiKeyDown()
 
 bool Tgirisform::sifreKeyDown()
 {
+    if (m_signingIn)
+        return true;
     if (sifre->text().trimmed().isEmpty()) {
         playSound(SystemSound::Hand);
         BenimMesaj(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), MsgDlgType::Warning, MsgDlgBtn::OK, MsgDlgBtn::OK);
@@ -192,6 +194,10 @@ bool Tgirisform::sifreKeyDown()
 
 void Tgirisform::Button1Click()
 {
+    // A second sign-in would write into the record and the dialog after the first one ended.
+    if (m_signingIn)
+        return;
+    m_signingIn = true;
     Button1->setText(QStringLiteral("Bağlanıyor..."));
     Button1->setEnabled(false);
     RxGIFAnimator1->GosterAnim();
@@ -225,6 +231,7 @@ QString Tgirisform::DisIpAl2() const { return dovrek::DisIpAl2(m_config.ipHost, 
 void Tgirisform::yenidenDene(MsgDlgType kind, const QString &mesaj)
 {
     BenimMesaj(mesaj, kind, MsgDlgBtn::OK, MsgDlgBtn::OK);
+    m_signingIn = false;
     Button1->setEnabled(true);
     adi->selectAll();
     adi->setFocus();
@@ -236,6 +243,7 @@ void Tgirisform::Devamet(const QString &adres)
         RxGIFAnimator1->GizleDurdur();
         BenimMesaj(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"), MsgDlgType::Error, MsgDlgBtn::OK,
             MsgDlgBtn::OK);
+        m_signingIn = false;
         Button1->setEnabled(true);
         return;
     }
@@ -270,7 +278,7 @@ void Tgirisform::Devamet(const QString &adres)
             yenidenDene(MsgDlgType::Warning, kHataliGiris);
             return;
         }
-        if ((Bilgim->MusteriTipi() == 1 || Bilgim->MusteriTipi() == 2) && !SecCari())
+        if (isSalesperson(Bilgim->MusteriTipi()) && !SecCari())
             return;
         accept();
     });
@@ -278,20 +286,17 @@ void Tgirisform::Devamet(const QString &adres)
 
 bool Tgirisform::AnaBilgiAlDogrumu()
 {
-    try {
-        bool kayitVar = false;
-        const bool baglandi = SunucuCagir(*bagim, Via::Clone, 0, [&](TServerMethods1Client &proxy) {
+    // An error of the call is told in a plain box, in its own words; the caller then says the
+    // connection failed.
+    bool kayitVar = false;
+    if (!serverCall(*bagim, Via::Clone, Report::ErrorPlain, [&](TServerMethods1Client &proxy) {
             if (const TSonucBilgisi *cevap = proxy.BuyukGetir(idsi)) {
                 Bilgim->Kopyala(*cevap);
                 kayitVar = true;
             }
-        });
-        if (!baglandi || !kayitVar)
-            return false;
-    } catch (const std::exception &e) {
-        BenimMesaj(QString::fromUtf8(e.what()), MsgDlgType::Custom, MsgDlgBtn::OK, MsgDlgBtn::OK);
+        })
+        || !kayitVar)
         return false;
-    }
     Bilgim->setBilgiSayarAdi(GetComputerName());
     Bilgim->setBilgisayarKullanici(GetUserName());
     const QByteArray ad = Bilgim->BilgiSayarAdi().toLocal8Bit();

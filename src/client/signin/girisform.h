@@ -66,6 +66,7 @@ private:
     void bitir(); // ends the process
 
     DeploymentConfig m_config;
+    bool m_signingIn = false; // from "Giriş" until the dialog may be tried again
 };
 
 } // namespace dovrek

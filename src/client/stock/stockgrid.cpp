@@ -3,6 +3,7 @@
 #include "data/money.h"
 #include "widgets/grid/gridicons.h"
 #include "widgets/grid/gridwidths.h"
+#include "wire/stockrecord.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -67,72 +68,74 @@ GridOptions stokGridAyarlari()
 
 std::vector<GridColumn> stokKolonlari()
 {
+    using enum StockRecord::Field;
     const auto wrapped = CellKind::WrappedText;
     const auto centre = Qt::AlignCenter;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    const auto yazi = [](const char *alan, const char *baslik, bool gorunur, int agirlik, int genislik,
+    const auto yazi = [](StockRecord::Field alan, const char *baslik, bool gorunur, int agirlik, int genislik,
                           CellKind tur = CellKind::WrappedText) {
-        return GridColumn{.field = QString::fromLatin1(alan), .caption = QString::fromUtf8(baslik), .visible = gorunur,
+        return GridColumn{.field = StockRecord::name(alan), .caption = QString::fromUtf8(baslik), .visible = gorunur,
             .weight = agirlik, .width = genislik, .kind = tur};
     };
     // Never offered in the column chooser; the user types may make some of them theirs.
-    const auto gizli = [](const char *alan, int agirlik, int genislik = 60) {
-        return GridColumn{.field = QString::fromLatin1(alan), .visible = false, .customizable = false,
+    const auto gizli = [](StockRecord::Field alan, int agirlik, int genislik = 60) {
+        return GridColumn{.field = StockRecord::name(alan), .visible = false, .customizable = false,
             .weight = agirlik, .width = genislik};
     };
-    const auto ikon = [&centre](const char *alan, const char *baslik, std::vector<QPixmap> resimler, CellKind tur) {
-        return GridColumn{.field = QString::fromLatin1(alan), .caption = QString::fromUtf8(baslik), .weight = 1,
+    const auto ikon = [&centre](StockRecord::Field alan, const char *baslik, std::vector<QPixmap> resimler,
+                          CellKind tur) {
+        return GridColumn{.field = StockRecord::name(alan), .caption = QString::fromUtf8(baslik), .weight = 1,
             .width = 50, .alignment = centre, .kind = tur, .images = std::move(resimler), .incrementalSearch = false};
     };
 
     std::vector<GridColumn> k;
-    k.push_back(ikon("DURUM", "Durum", GridIcons::statusList(), CellKind::StatusIcon));
-    GridColumn depo2 = ikon("Depo2", "", GridIcons::statusList(), CellKind::StatusIcon);
+    k.push_back(ikon(DURUM, "Durum", GridIcons::statusList(), CellKind::StatusIcon));
+    GridColumn depo2 = ikon(Depo2, "", GridIcons::statusList(), CellKind::StatusIcon);
     depo2.visible = false;
     depo2.customizable = false;
     k.push_back(depo2);
-    k.push_back(yazi("OEM1", "Oem1", false, 2, 100));
+    k.push_back(yazi(OEM1, "Oem1", false, 2, 100));
     k.back().footer = FooterSummary::Count; // seen when the user shows the column
-    k.push_back(yazi("OEM2", "Oem2", false, 2, 100));
-    k.push_back(yazi("OEM3", "Oem3", false, 2, 100));
-    k.push_back(yazi("BARKOD", "OemNo", true, 2, 120));
-    k.push_back(yazi("URETICIKODU", "Üretici Kod", true, 2, 120));
-    k.push_back(yazi("FINISHKOD", "Kod", false, 2, 100));
-    k.push_back(yazi("ADI", "Açıklama", true, 4, 250));
-    k.push_back(yazi("OEM4", "Oem4", false, 2, 100));
-    k.push_back(gizli("STOK_STOKNO", 1));
-    k.push_back(ikon("RESIM", "Resim", {GridIcons::picture()}, CellKind::PictureFlag));
-    k.push_back(gizli("BARKOD_BARKODNO", 1));
-    k.push_back(yazi("DIGERADI", "Diğer Adı", false, 3, 150));
-    k.push_back(gizli("DPKOD", 2));
-    k.push_back(yazi("OEMNO", "Oem No", false, 2, 100));
-    k.push_back(yazi("BIRIM", "Birim", false, 1, 60));
-    k.push_back(yazi("MARKA", "Marka", true, 2, 100));
-    k.push_back(yazi("MODEL", "Model", true, 2, 100));
-    k.push_back(yazi("ANAGRUP", "Ana Grup", false, 2, 100));
-    k.push_back(yazi("OZELKOD", "Özel Kod", false, 2, 100));
-    k.push_back(gizli("KALAN", 1));
+    k.push_back(yazi(OEM2, "Oem2", false, 2, 100));
+    k.push_back(yazi(OEM3, "Oem3", false, 2, 100));
+    k.push_back(yazi(BARKOD, "OemNo", true, 2, 120));
+    k.push_back(yazi(URETICIKODU, "Üretici Kod", true, 2, 120));
+    k.push_back(yazi(FINISHKOD, "Kod", false, 2, 100));
+    k.push_back(yazi(ADI, "Açıklama", true, 4, 250));
+    k.push_back(yazi(OEM4, "Oem4", false, 2, 100));
+    k.push_back(gizli(STOK_STOKNO, 1));
+    k.push_back(ikon(RESIM, "Resim", {GridIcons::picture()}, CellKind::PictureFlag));
+    k.push_back(gizli(BARKOD_BARKODNO, 1));
+    k.push_back(yazi(DIGERADI, "Diğer Adı", false, 3, 150));
+    k.push_back(gizli(DPKOD, 2));
+    k.push_back(yazi(OEMNO, "Oem No", false, 2, 100));
+    k.push_back(yazi(BIRIM, "Birim", false, 1, 60));
+    k.push_back(yazi(MARKA, "Marka", true, 2, 100));
+    k.push_back(yazi(MODEL, "Model", true, 2, 100));
+    k.push_back(yazi(ANAGRUP, "Ana Grup", false, 2, 100));
+    k.push_back(yazi(OZELKOD, "Özel Kod", false, 2, 100));
+    k.push_back(gizli(KALAN, 1));
     k.back().alignment = right;
-    k.push_back(gizli("PKOD", 1));
-    GridColumn kdv = yazi("KDV", "", false, 1, 50, CellKind::Text);
+    k.push_back(gizli(PKOD, 1));
+    GridColumn kdv = yazi(KDV, "", false, 1, 50, CellKind::Text);
     kdv.alignment = right;
     k.push_back(kdv);
-    k.push_back(gizli("ALINANSIPARIS", 1));
+    k.push_back(gizli(ALINANSIPARIS, 1));
     k.back().alignment = right;
-    k.push_back(gizli("VERILENSIPARIS", 1));
+    k.push_back(gizli(VERILENSIPARIS, 1));
     k.back().alignment = right;
-    for (const auto &[alan, baslik] : {std::pair{"LISTEFIYAT1", "Liste Fiyatı"}, std::pair{"KAMPFIYAT", "Kampanyalı Fiyat"}}) {
+    for (const auto &[alan, baslik] : {std::pair{LISTEFIYAT1, "Liste Fiyatı"}, std::pair{KAMPFIYAT, "Kampanyalı Fiyat"}}) {
         k.push_back(yazi(alan, baslik, false, 2, 100, CellKind::Text));
         k.back().alignment = right;
     }
-    k.push_back(yazi("FIYAT", "Liste Fiyatı", false, 2, 100, wrapped));
+    k.push_back(yazi(FIYAT, "Liste Fiyatı", false, 2, 100, wrapped));
     k.back().alignment = right;
-    k.push_back(ikon("Y", "Yeni", {GridIcons::newItem()}, CellKind::PictureFlag));
-    k.push_back(ikon("K", "Kampanyalı", {GridIcons::campaign()}, CellKind::PictureFlag));
-    k.push_back(yazi("INDIRIMYAZI", "İndirim Oran", true, 2, 100, CellKind::CenteredLabel));
+    k.push_back(ikon(Y, "Yeni", {GridIcons::newItem()}, CellKind::PictureFlag));
+    k.push_back(ikon(K, "Kampanyalı", {GridIcons::campaign()}, CellKind::PictureFlag));
+    k.push_back(yazi(INDIRIMYAZI, "İndirim Oran", true, 2, 100, CellKind::CenteredLabel));
     k.back().alignment = centre;
     for (const auto &[alan, baslik, gorunur, agirlik] :
-        {std::tuple{"NETFIYAT", "Net Fiyatı", false, 2}, std::tuple{"KDVDAHIL", "KDV Dahil Fiyat", true, 3}}) {
+        {std::tuple{NETFIYAT, "Net Fiyatı", false, 2}, std::tuple{KDVDAHIL, "KDV Dahil Fiyat", true, 3}}) {
         k.push_back(yazi(alan, baslik, gorunur, agirlik, 100, wrapped));
         k.back().alignment = right;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/page.h"
 #include "widgets/grid/gridcolumn.h"
 #include "widgets/grid/gridview.h"
 
@@ -26,15 +27,14 @@ void fiyatBilgisiCiz(QPainter &p, const GridCellContext &ctx);
 GridOptions stokGridAyarlari();
 std::vector<GridColumn> stokKolonlari();
 
-// Below this outer window width the four price columns give way to the combined price cell.
-inline constexpr int kGenisEkran = 1153;
 inline constexpr int kDarSatir = 100;
 inline constexpr int kGenisSatir = 50;
 inline constexpr int kFiyatBilgisiGenisligi = 150; // the combined cell's width in the narrow layout, at least
 // The longest line the combined cell shows for prices under a million.
 inline const QString kEnUzunFiyatSatiri = QStringLiteral("Kampanyalı Fiyat: 999.999,99");
 
-// The width rule of the stock grid for a main window of the given outer width: wide, the four
+// The width rule of the stock grid for a main window of the given outer width (narrow below
+// kGenisEkran): wide, the four
 // price columns and the weighted widths; narrow, the combined price cell at a fixed width and the
 // other columns sharing the rest by weight, in rows twice as high. Without campaign prices (user
 // type 4) the wide layout leaves "Kampanyalı Fiyat" hidden.

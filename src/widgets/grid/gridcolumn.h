@@ -98,7 +98,7 @@ using CellText = std::function<QString(const GridRow &)>;
 // One column of a grid. Fields are listed in the order designated initialisers need.
 struct GridColumn {
     QString field{};    // empty for an owner-drawn or unbound column
-    QString caption{};
+    QString caption{};  // empty: the header and the column chooser show the field name
     QString objectName{}; // empty: the view's objectName followed by the field
     bool visible = true;
     bool customizable = true; // offered in the column chooser
@@ -115,6 +115,9 @@ struct GridColumn {
     bool incrementalSearch = true;
     bool filterable = true;
     bool sortable = true;
+
+    // What the header, the column chooser, the export and a group title call the column.
+    QString shownCaption() const { return caption.isEmpty() ? field : caption; }
 };
 
 } // namespace dovrek

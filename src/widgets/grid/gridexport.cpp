@@ -46,7 +46,7 @@ public:
         }
         for (size_t i = 0; i < m_d.columns.size(); ++i) {
             const GridColumn &c = m_d.model->column(m_d.columns[i]);
-            string(lxw_col_t(i), c.caption.isEmpty() ? c.field : c.caption, m_bold);
+            string(lxw_col_t(i), c.shownCaption(), m_bold);
         }
         ++m_row;
     }

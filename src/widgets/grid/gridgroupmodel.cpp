@@ -44,8 +44,7 @@ void GridGroupModel::rebuild()
 QString GridGroupModel::groupTitle(size_t group) const
 {
     const GridColumn &c = m_proxy->gridModel()->column(m_column);
-    const QString name = c.caption.isEmpty() ? c.field : c.caption;
-    return name + QStringLiteral(" : ") + m_groups[group].text;
+    return c.shownCaption() + QStringLiteral(" : ") + m_groups[group].text;
 }
 
 QModelIndex GridGroupModel::indexOfRecord(int datasetRow, int column) const

@@ -148,7 +148,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     const GridColumn &c = m_columns[size_t(section)];
     switch (role) {
     case Qt::DisplayRole:
-        return c.caption;
+        return c.shownCaption();
     case Qt::TextAlignmentRole:
         return int(c.headerAlignment);
     default:

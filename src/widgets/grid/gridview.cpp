@@ -389,7 +389,7 @@ QMenu *GridView::createColumnChooser(QWidget *parent)
         const GridColumn &col = m_model->column(c);
         if (!col.customizable)
             continue;
-        QAction *a = menu->addAction(col.caption.isEmpty() ? col.field : col.caption);
+        QAction *a = menu->addAction(col.shownCaption());
         a->setObjectName(col.objectName);
         a->setData(c);
         a->setCheckable(true);
@@ -477,7 +477,7 @@ int GridView::bestFitWidth(int column) const
     headerFont.setBold(m_options.style.headerBold);
     const QFontMetrics hfm(headerFont);
     const QFontMetrics fm(m_options.style.cellFont);
-    int width = hfm.horizontalAdvance(c.caption) + 14;
+    int width = hfm.horizontalAdvance(c.shownCaption()) + 14;
     if (m_options.filterButtons && c.filterable)
         width += GridHeader::kFilterButtonWidth + 4;
     const auto imageWidth = [&c] {
