@@ -2,10 +2,15 @@
 // and building the same search index from them, with nothing to generate (an INSERT … SELECT copy
 // of the generated parts into a second database, then the index built over the copy).
 //
-//   build/bench/bench_demodata [parts=50000] [runs=2]
+//   build/bench/bench_demodata [parts=50000] [runs=2] [--benchmark-database]
+//
+// With --benchmark-database the generation is the benchmarks' catalogue builder (no journal while
+// it writes), and the limit's copy is written the same way.
 #include "appserver/storage/db.h"
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
+
+#include "benchdatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -48,6 +54,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int parts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const bool benchmarkDatabase = argc > 3 && std::strcmp(argv[3], "--benchmark-database") == 0;
     for (int run = 1; run <= runs; ++run) {
         QTemporaryDir dir;
         const double load = loadAverage();
@@ -55,7 +62,9 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         double cpu0 = cpuMs();
-        {
+        if (benchmarkDatabase) {
+            bench::buildBenchmarkDatabase(path, parts);
+        } else {
             Db db(path);
             ensureSchema(db);
             DemoOptions o;
@@ -70,11 +79,14 @@ int main(int argc, char **argv)
         cpu0 = cpuMs();
         {
             Db db(dir.filePath(QStringLiteral("copy.db")));
+            if (benchmarkDatabase)
+                db.execScript("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
             ensureSchema(db);
             db.execScript(("ATTACH DATABASE '" + path.toStdString() + "' AS demo;").c_str());
             db.execScript("PRAGMA foreign_keys=OFF; PRAGMA cache_size=-262144; BEGIN;" // the generator's cache
                           "DROP TRIGGER stoklar_ara_ekle;"
                           "INSERT INTO main.stoklar SELECT * FROM demo.stoklar;"
+                          "INSERT INTO main.stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);" // as the generator
                           "INSERT INTO main.stok_ara (rowid, metin) SELECT rowid, metin FROM demo.stok_ara;"
                           "COMMIT;");
         }

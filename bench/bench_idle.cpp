@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 
 using namespace dovrek;
@@ -83,10 +84,11 @@ int runChild(int argc, char **argv, bool bare)
     return app.exec();
 }
 
-// CPU ticks (user and system) and context switches of a process, all its threads.
+// CPU ticks (user and system) and context switches of a process, per thread: a thread that ends
+// between two readings must not take its switches off the other threads' count.
 struct Usage {
     double cpuSeconds = 0;
-    long long switches = 0;
+    std::map<QString, long long> switches; // by thread id
 };
 
 Usage usageOf(qint64 pid)
@@ -106,7 +108,7 @@ Usage usageOf(qint64 pid)
             continue;
         for (const QByteArray &l : status.readAll().split('\n'))
             if (l.startsWith("voluntary_ctxt_switches:") || l.startsWith("nonvoluntary_ctxt_switches:"))
-                u.switches += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
+                u.switches[task] += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
     }
     return u;
 }
@@ -138,7 +140,12 @@ Figure measure(qint64 pid, int seconds)
     QThread::sleep(seconds);
     const Usage after = usageOf(pid);
     const double elapsed = double(t.nsecsElapsed()) / 1e9;
-    return {100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed, double(after.switches - before.switches) / elapsed};
+    long long switches = 0;
+    for (const auto &[task, n] : after.switches) {
+        const auto was = before.switches.find(task);
+        switches += n - (was == before.switches.end() ? 0 : was->second);
+    }
+    return {100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed, double(switches) / elapsed};
 }
 
 double loadAverage()

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "benchdatabase.h"
 #include "benchmain.h"
 #include "beside.h"
 
@@ -29,32 +30,7 @@ using namespace dovrek::server;
 
 namespace {
 
-QString databasePath()
-{
-    const int parts = qEnvironmentVariableIntValue("DOVREK_BENCH_PARTS") > 0 ? qEnvironmentVariableIntValue("DOVREK_BENCH_PARTS") : 1000000;
-    const QString path = qEnvironmentVariable("DOVREK_BENCH_DB", QStringLiteral("/tmp/dovrek-bench-%1.db").arg(parts));
-    if (!QFile::exists(path)) {
-        // Generated aside and renamed when complete, so an interrupted run leaves nothing half-made.
-        const QString partial = path + QStringLiteral(".partial");
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(partial + QLatin1String(suffix));
-        QElapsedTimer t;
-        t.start();
-        {
-            Db db(partial);
-            ensureSchema(db);
-            DemoOptions o;
-            o.parts = parts;
-            generateDemoData(db, o);
-            db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-        }
-        QFile::rename(partial, path);
-        fprintf(stderr, "generated %d parts in %lld ms into %s\n", parts, qint64(t.elapsed()), qPrintable(path));
-    }
-    Db db(path);
-    ensureSchema(db); // a database of an older build is brought up to date
-    return path;
-}
+QString databasePath() { return bench::benchmarkDatabasePath(); }
 
 // The demo dealer's session, as its sign-in opens one.
 QByteArray dealerAuthorization()

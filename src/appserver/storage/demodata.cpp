@@ -329,7 +329,12 @@ public:
     // Left without it, the generation failed: its transaction rolls back, triggers included.
     void build()
     {
-        m_db.execScript("DELETE FROM stok_ara; INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;");
+        // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
+        // segments to merge again and again. Back to the usual size for the updates that follow.
+        m_db.execScript("DELETE FROM stok_ara;"
+                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);"
+                        "INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;"
+                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 1048576);");
         for (const auto &[name, sql] : m_triggers)
             m_db.execScript((sql + ";").c_str());
     }
