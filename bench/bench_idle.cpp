@@ -143,7 +143,13 @@ Figure measure(qint64 pid, int seconds)
     long long switches = 0;
     for (const auto &[task, n] : after.switches) {
         const auto was = before.switches.find(task);
-        switches += n - (was == before.switches.end() ? 0 : was->second);
+        const long long delta = n - (was == before.switches.end() ? 0 : was->second);
+        switches += delta;
+        if (delta > 0) { // which threads wake up, on the error stream
+            QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
+            const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?");
+            std::fprintf(stderr, "  thread %s: %.1f wake-ups/s\n", name.constData(), double(delta) / elapsed);
+        }
     }
     return {100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed, double(switches) / elapsed};
 }
