@@ -376,11 +376,13 @@ void BM_ExportXlsx(benchmark::State &state)
 BENCHMARK(BM_ExportXlsx)->Arg(2000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The event loop's view of it: a 1 ms heartbeat timer while the user attaches 100,000 rows, sorts
-// twice and pages through the list; max_gap_ms is the longest the loop went without a turn.
+// twice and pages through the list; max_gap_ms is the longest the loop went without a turn,
+// max_gap_cpu_ms the most CPU time the UI thread spent between two turns.
 void BM_EventLoopStall(benchmark::State &state)
 {
     Fixture &f = fixture();
     qint64 worstGap = 0;
+    double worstGapCpu = 0;
     Stall steps;
     for (auto _ : state) {
         state.PauseTiming();
@@ -390,12 +392,18 @@ void BM_EventLoopStall(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, maxGap = 0;
+        // The UI thread's own CPU time between two turns: the gap without the waits for a core
+        // that the other processes on a shared machine cause.
+        double lastCpu = bench::threadCpuNs();
         QTimer heartbeat;
         heartbeat.setInterval(1);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
+            const double cpu = bench::threadCpuNs();
             maxGap = std::max(maxGap, now - last);
+            worstGapCpu = std::max(worstGapCpu, (cpu - lastCpu) / 1e6);
             last = now;
+            lastCpu = cpu;
         });
         heartbeat.start();
         const int adi = f.grid->columnIndex(QStringLiteral("ADI"));
@@ -415,6 +423,7 @@ void BM_EventLoopStall(benchmark::State &state)
         worstGap = std::max(worstGap, maxGap);
     }
     state.counters["max_gap_ms"] = benchmark::Counter(double(worstGap));
+    state.counters["max_gap_cpu_ms"] = benchmark::Counter(worstGapCpu);
     // The longest action alone, without the paint that follows it.
     state.counters["max_step_ms"] = benchmark::Counter(steps.wall);
     state.counters["max_step_cpu_ms"] = benchmark::Counter(steps.cpu);
