@@ -10,6 +10,7 @@
 // empty maximised window.
 
 #include "client/config.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
@@ -46,6 +47,8 @@ int runOnce(int argc, char **argv, const QString &screenshot, const QString &sig
     QApplication app(argc, argv);
     prepareApplication();
     TForm1 form(DeploymentConfig::fromEnvironment());
+    // Timed to the first load's end; the opening advertisements after it wait for the user.
+    setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); });
     testing::whenModalShown([signInShot](QWidget *modal) {
         auto *giris = qobject_cast<Tgirisform *>(modal);
         if (!giris)

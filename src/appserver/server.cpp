@@ -186,6 +186,18 @@ int runServer(const ServerOptions &options)
             return listCommand(options);
         if (!options.setPasswordUser.isEmpty())
             return setPasswordCommand(options);
+        if (!isLoopbackAddress(options.host)) {
+            // The demo passwords are published; on a network they would open real accounts.
+            Db db(options.databasePath);
+            const QStringList exposed = demoUsersWithPublicPassword(db);
+            if (!exposed.isEmpty()) {
+                std::fprintf(stderr,
+                    "dovrek-appserver: %s still have the published demo password; set theirs with --set-password NAME "
+                    "or serve on a loopback address\n",
+                    qPrintable(exposed.join(QStringLiteral(", "))));
+                return 2;
+            }
+        }
     } catch (const DbError &e) {
         std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
         return 1;

@@ -320,7 +320,9 @@ public:
     explicit BulkSearchIndex(Db &db)
         : m_db(db)
     {
-        auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('stoklar', 'stok_barkodlari')");
+        // By name: a trigger on these tables for anything else keeps running while the parts go in.
+        auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('stoklar_ara_ekle', "
+                            "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil')");
         while (q.next())
             m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
         for (const auto &[name, sql] : m_triggers)
@@ -879,6 +881,18 @@ bool hasBusinessData(Db &db)
 {
     auto q = db.query("SELECT EXISTS (SELECT 1 FROM kullanicilar) OR EXISTS (SELECT 1 FROM stoklar)");
     return q.next() && q.toInt(0) != 0;
+}
+
+QStringList demoUsersWithPublicPassword(Db &db)
+{
+    QStringList names;
+    for (const DemoUser &u : kDemoUsers) {
+        auto q = db.query("SELECT password_hash FROM kullanicilar WHERE adi = ? AND aktif = 1");
+        q.args(u.name);
+        if (q.next() && verifyPassword(q.toString(0).toLatin1(), QString::fromUtf8(u.password)))
+            names << QString::fromUtf8(u.name);
+    }
+    return names;
 }
 
 void generateDemoData(Db &db, const DemoOptions &options)

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -125,22 +124,9 @@ void BasketPage::cxGrid2Resize()
         SepetGridDuzenle();
 }
 
-void BasketPage::SepetGridDuzenle()
-{
-    const QScreen *s = sheet()->screen();
-    SepetGridDuzenle(s ? s->geometry().width() : 1920);
-}
+void BasketPage::SepetGridDuzenle() { SepetGridDuzenle(screenWidthOf(sheet())); }
 
-void BasketPage::SepetGridDuzenle(int ekranGenisligi)
-{
-    if (ekranGenisligi < kGenisEkran) {
-        m_grid->bestFit();
-        return;
-    }
-    m_grid->beginUpdate();
-    m_grid->applyWeightedWidths();
-    m_grid->endUpdate();
-}
+void BasketPage::SepetGridDuzenle(int ekranGenisligi) { fitToScreen(*m_grid, ekranGenisligi); }
 
 bool BasketPage::goToFocusedLine()
 {
@@ -332,7 +318,7 @@ void BasketPage::AyrintiGoster(int Stokno, Dataset &liste, const DialogFill &fil
     if (fill)
         fill(dialog, liste);
     else
-        fillFromStockRecord(dialog, liste, m_ctx.sbilgi.MusteriTipi());
+        fillFromStockRecord(dialog, liste);
     centre(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;

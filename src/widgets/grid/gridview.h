@@ -41,6 +41,8 @@ struct GridOptions {
     bool columnChooser = true; // the header's context menu
     bool incrementalSearch = true;
     bool indicator = true;    // the narrow row indicator
+    bool header = true;       // the column headers (a list of pictures has none)
+    bool pixelScrolling = false; // rows scroll by pixel rather than by row (tall rows)
 };
 
 // One column of a grid as feature code and tests reach it, named like "cxGrid1DBTableView1ADI".
