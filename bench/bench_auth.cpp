@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include "benchmain.h"
+#include "beside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,10 @@
 
 using namespace dovrek;
 using namespace dovrek::server;
+
+using bench::median;
+using bench::nanoseconds;
+using bench::report;
 
 namespace {
 
@@ -42,30 +47,6 @@ const QString &databasePath()
         return p;
     }();
     return path;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template<class F>
-double nanoseconds(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed());
-}
-
-void report(benchmark::State &state, const char *unit, double scale, const std::vector<double> &measured, const std::vector<double> &limit)
-{
-    const double m = median(measured), l = median(limit);
-    state.counters[std::string("median_") + unit] = m / scale;
-    state.counters[std::string("limit_") + unit] = l / scale;
-    state.counters["over_limit_" + std::string(unit)] = (m - l) / scale;
-    state.counters["ratio"] = l > 0 ? m / l : 0;
 }
 
 void BM_SignIn(benchmark::State &state)

@@ -1,6 +1,9 @@
 // The basket against a real dovrek-appserver with its demo data: a basket of 500 lines loaded,
 // totalled and painted, and "Hepsini Seç" / "Seçimleri Kaldır" over those lines (one server call
 // each). With --screenshot, pictures of the basket tab and of the order confirmation instead.
+// Beside each figure in the same run, its limit on the signed-in connection: the basket call
+// decoded into a dataset (no tab, no totals, no grid), and the 500 tick calls one after the other
+// (no connection cloned per call, no dataset edited).
 //
 //   build/bench/bench_basket [runs]          (offscreen unless a display is set)
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png [LONGNOTE.png]
@@ -15,7 +18,10 @@
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
+#include "data/dataset.h"
 #include "platform/async.h"
+#include "rpc/connection.h"
+#include "rpc/proxy.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/radiogroup.h"
 #include "widgets/testing/find.h"
@@ -163,8 +169,29 @@ int main(int argc, char **argv)
     QPushButton *selectAllButton = child<QPushButton>(&form, "Button4");
     QPushButton *selectNoneButton = child<QPushButton>(&form, "Button5");
 
-    std::vector<double> load, selectAll, selectNone;
+    std::vector<int> siranos;
+    for (int row = 0; row < basket->sepet.recordCount(); ++row)
+        siranos.push_back(basket->sepet.valueAt(row, basket->sepet.fieldByName(QStringLiteral("SIRANO")).index()).toInt());
+    const std::unique_ptr<Connection> connection = form.bagc.clone();
+    connection->open();
+    TServerMethods1Client proxy(connection.get());
+    std::vector<double> load, selectAll, selectNone, loadLimit, tickLimit;
     for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer limit;
+        limit.start();
+        {
+            Dataset sepet;
+            sepet.load(*proxy.SepetVer2(form.sbilgi.CARINO()));
+        }
+        const double ll = msSince(limit);
+        limit.restart();
+        for (int sirano : siranos)
+            proxy.SepetSecimGuncelle(sirano, 1);
+        const double tl = msSince(limit);
+        if (i > 0) {
+            loadLimit.push_back(ll);
+            tickLimit.push_back(tl);
+        }
         QElapsedTimer t;
         t.start();
         basket->SepetKapatAc();
@@ -186,5 +213,8 @@ int main(int argc, char **argv)
     std::printf("median over %d runs, 500 lines: load+totals+paint %.1f ms (goal < 150), Hepsini Seç %.0f ms (goal < 3000), "
                 "Seçimleri Kaldır %.0f ms\n",
         runs, median(load), median(selectAll), median(selectNone));
+    std::printf("limits: the basket call decoded %.1f ms (ratio %.2f), 500 tick calls on one connection %.0f ms (ratio %.2f)\n",
+        median(loadLimit), median(load) / std::max(1e-9, median(loadLimit)), median(tickLimit),
+        median(selectAll) / std::max(1e-9, median(tickLimit)));
     return 0;
 }

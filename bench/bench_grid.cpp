@@ -7,9 +7,12 @@
 #include "widgets/grid/gridicons.h"
 #include "widgets/grid/gridmodel.h"
 #include "widgets/grid/gridproxymodel.h"
+#include "widgets/grid/gridtext.h"
 #include "widgets/grid/gridview.h"
 
 #include <benchmark/benchmark.h>
+
+#include "beside.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <numeric>
 
 #include <time.h>
 
@@ -195,7 +199,10 @@ void BM_AttachAndPaint(benchmark::State &state)
 }
 BENCHMARK(BM_AttachAndPaint)->Arg(500)->Arg(10000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A header click: sort the whole list and paint the first page.
+// A header click: sort the whole list and paint the first page. "first" is the first sort of the
+// column after the rows came in (its order worked out), "again" the click that turns it round.
+// Beside it, its limit: std::sort of the same keys on the same thread (row numbers by the values,
+// texts by the Turkish sort keys the grid orders them by, made before the clock starts).
 void BM_SortAndPaint(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -206,22 +213,49 @@ void BM_SortAndPaint(benchmark::State &state)
     static const QString fields[] = {QStringLiteral("ADI"), QStringLiteral("BARKOD"), QStringLiteral("MARKA"),
                                      QStringLiteral("KDVDAHIL")};
     const int column = f.grid->columnIndex(fields[state.range(0)]);
-    Stall stall;
-    bool descending = false;
+    const Column &values = *f.grid->model()->sourceColumn(column);
+    std::vector<std::u16string> textKeys;
+    if (values.type() == FieldType::String)
+        for (const QString &text : std::get<std::vector<QString>>(values.storage()))
+            textKeys.push_back(turkishSortKey(text));
+    bench::Samples first, again, limit;
     for (auto _ : state) {
-        stall.measure([&] {
-            f.grid->proxy()->sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        state.PauseTiming();
+        f.grid->detach(); // the rows come in anew: nothing worked out yet
+        f.grid->attach();
+        f.paint();
+        state.ResumeTiming();
+        first.measure([&] {
+            f.grid->proxy()->sort(column, Qt::AscendingOrder);
             f.paint();
         });
-        descending = !descending;
+        again.measure([&] {
+            f.grid->proxy()->sort(column, Qt::DescendingOrder);
+            f.paint();
+        });
+        f.grid->proxy()->sort(-1);
+        limit.measure([&] {
+            std::vector<int> rows(static_cast<size_t>(kRows));
+            std::iota(rows.begin(), rows.end(), 0);
+            const auto byKey = [&rows](const auto &keys) {
+                std::sort(rows.begin(), rows.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+            };
+            if (!textKeys.empty())
+                byKey(textKeys);
+            else
+                std::visit([&](const auto &v) { byKey(v); }, values.storage());
+            benchmark::DoNotOptimize(rows.data());
+        });
     }
     static const char *labels[] = {"descriptions, 50,000 distinct with a long common prefix",
                                    "codes, all distinct", "brands, 8 distinct", "money"};
     state.SetLabel(labels[state.range(0)]);
-    stall.report(state);
-    f.grid->proxy()->sort(-1);
+    bench::report(state, "ms", 1e6, first, limit);
+    state.counters["max_cpu_ms"] = *std::max_element(first.cpu.begin(), first.cpu.end()) / 1e6;
+    state.counters["max_ms"] = *std::max_element(first.wall.begin(), first.wall.end()) / 1e6;
+    state.counters["again_cpu_ms"] = bench::median(again.cpu) / 1e6;
 }
-BENCHMARK(BM_SortAndPaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SortAndPaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One page down, painted, anywhere in the list.
 void BM_ScrollPage(benchmark::State &state)
@@ -253,13 +287,19 @@ void BM_BestFit(benchmark::State &state)
         f.grid->attach();
     }
     Stall stall;
+    bench::Samples fit;
     for (auto _ : state) {
         stall.measure([&] {
-            f.grid->bestFit();
+            fit.measure([&] { f.grid->bestFit(); });
             f.paint();
         });
+        state.PauseTiming();
+        f.grid->applyWeightedWidths(); // each run starts from the widths the grid had
+        f.paint();
+        state.ResumeTiming();
     }
     state.counters["sampled_rows"] = GridView::kBestFitSampleRows;
+    state.counters["fit_cpu_ms"] = bench::median(fit.cpu) / 1e6; // the measuring alone, without the paint
     stall.report(state);
     f.grid->applyWeightedWidths();
 }
@@ -286,7 +326,8 @@ void BM_RowHeight(benchmark::State &state)
 }
 BENCHMARK(BM_RowHeight)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Opening a header filter lists the distinct values; choosing one filters and repaints.
+// Opening a header filter lists the distinct values; choosing one filters and repaints. Each run
+// starts from rows just come in (the column's values not yet numbered).
 void BM_FilterByValue(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -297,15 +338,19 @@ void BM_FilterByValue(benchmark::State &state)
     const int marka = f.grid->columnIndex(QStringLiteral("MARKA"));
     Stall stall;
     for (auto _ : state) {
+        state.PauseTiming();
+        f.grid->clearFilters();
+        f.grid->detach();
+        f.grid->attach();
+        f.paint();
+        state.ResumeTiming();
         stall.measure([&] {
             const auto values = f.grid->proxy()->distinctValues(marka);
             f.grid->proxy()->setColumnFilter(marka, {values.front().key});
             f.paint();
         });
-        state.PauseTiming();
-        f.grid->clearFilters();
-        state.ResumeTiming();
     }
+    f.grid->clearFilters();
     stall.report(state);
 }
 BENCHMARK(BM_FilterByValue)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -331,11 +376,13 @@ void BM_ExportXlsx(benchmark::State &state)
 BENCHMARK(BM_ExportXlsx)->Arg(2000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The event loop's view of it: a 1 ms heartbeat timer while the user attaches 100,000 rows, sorts
-// twice and pages through the list; max_gap_ms is the longest the loop went without a turn.
+// twice and pages through the list; max_gap_ms is the longest the loop went without a turn,
+// max_gap_cpu_ms the most CPU time the UI thread spent between two turns.
 void BM_EventLoopStall(benchmark::State &state)
 {
     Fixture &f = fixture();
     qint64 worstGap = 0;
+    double worstGapCpu = 0;
     Stall steps;
     for (auto _ : state) {
         state.PauseTiming();
@@ -345,12 +392,18 @@ void BM_EventLoopStall(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, maxGap = 0;
+        // The UI thread's own CPU time between two turns: the gap without the waits for a core
+        // that the other processes on a shared machine cause.
+        double lastCpu = bench::threadCpuNs();
         QTimer heartbeat;
         heartbeat.setInterval(1);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
+            const double cpu = bench::threadCpuNs();
             maxGap = std::max(maxGap, now - last);
+            worstGapCpu = std::max(worstGapCpu, (cpu - lastCpu) / 1e6);
             last = now;
+            lastCpu = cpu;
         });
         heartbeat.start();
         const int adi = f.grid->columnIndex(QStringLiteral("ADI"));
@@ -370,6 +423,7 @@ void BM_EventLoopStall(benchmark::State &state)
         worstGap = std::max(worstGap, maxGap);
     }
     state.counters["max_gap_ms"] = benchmark::Counter(double(worstGap));
+    state.counters["max_gap_cpu_ms"] = benchmark::Counter(worstGapCpu);
     // The longest action alone, without the paint that follows it.
     state.counters["max_step_ms"] = benchmark::Counter(steps.wall);
     state.counters["max_step_cpu_ms"] = benchmark::Counter(steps.cpu);

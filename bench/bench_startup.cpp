@@ -5,6 +5,9 @@
 //   build/bench/bench_startup [runs]        (offscreen unless a display is set)
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_startup --screenshot MAIN.png SIGNIN.png
 //                                           (one start, pictures of the window and the sign-in)
+//
+// Beside it in the same run, its limit: a bare Qt program started the same way and showing one
+// empty maximised window.
 
 #include "client/config.h"
 #include "client/content/acilisreklam.h"
@@ -12,6 +15,8 @@
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "widgets/testing/modalanswerer.h"
+
+#include "democlient.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -91,16 +96,61 @@ int runOnce(int argc, char **argv, const QString &screenshot, const QString &sig
     return app.exec();
 }
 
+// The limit: a bare Qt program with one empty window, timed to its window on screen.
+int runBare(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.showMaximized();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (window.windowHandle() && window.windowHandle()->isExposed()) {
+            std::printf("SHOWN\nLOADED\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+    });
+    poll.start(1);
+    return app.exec();
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Starts the program itself with these arguments and times it to SHOWN and LOADED on its output.
+bool timeChild(const QProcessEnvironment &env, const QStringList &arguments, double &shownMs, double &loadedMs)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments(arguments);
+    QElapsedTimer t;
+    t.start();
+    child.start();
+    shownMs = loadedMs = -1;
+    QByteArray lines;
+    while ((shownMs < 0 || loadedMs < 0) && child.waitForReadyRead(30000)) {
+        lines += child.readAllStandardOutput();
+        if (shownMs < 0 && lines.contains("SHOWN"))
+            shownMs = t.nsecsElapsed() / 1e6;
+        if (lines.contains("LOADED"))
+            loadedMs = t.nsecsElapsed() / 1e6;
+    }
+    child.waitForFinished(10000);
+    if (shownMs < 0 || loadedMs < 0)
+        std::fprintf(stderr, "the child failed: %s\n", child.readAllStandardError().constData());
+    return shownMs >= 0 && loadedMs >= 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return runBare(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--once") == 0)
         return runOnce(argc, argv, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(),
             argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
@@ -131,43 +181,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // A home of its own with remembered demo credentials, so the sign-in only needs "Giriş".
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath("data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath("config"));
-    env.insert(QStringLiteral("DOVREK_SERVER_HOST"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("DOVREK_SERVER_PORT"), QString::number(port));
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QDir().mkpath(dir.filePath("data/dovrek"));
-    QFile ini(dir.filePath("data/dovrek/ayar.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[kullanici]\nisim=BAYI\nsifre=BAYI123\nhatırla=1\n");
-    ini.close();
+    const QProcessEnvironment env = bench::demoClientEnvironment(dir, port);
 
     std::vector<double> shown, loaded;
     for (int i = 0; i <= runs; ++i) {
-        QProcess client;
-        client.setProcessEnvironment(env);
-        client.setProgram(QCoreApplication::applicationFilePath());
-        client.setArguments(screenshot.isEmpty() ? QStringList{"--once"} : QStringList{"--once", screenshot, signInShot});
-        QElapsedTimer t;
-        t.start();
-        client.start();
         double s = -1, l = -1;
-        QByteArray lines;
-        while ((s < 0 || l < 0) && client.waitForReadyRead(30000)) {
-            lines += client.readAllStandardOutput();
-            if (s < 0 && lines.contains("SHOWN"))
-                s = t.nsecsElapsed() / 1e6;
-            if (lines.contains("LOADED"))
-                l = t.nsecsElapsed() / 1e6;
-        }
-        client.waitForFinished(10000);
-        if (s < 0 || l < 0) {
-            std::fprintf(stderr, "run %d failed: %s\n", i, client.readAllStandardError().constData());
+        if (!timeChild(env, screenshot.isEmpty() ? QStringList{"--once"} : QStringList{"--once", screenshot, signInShot}, s, l))
             return 1;
-        }
         if (i == 0) {
             if (!screenshot.isEmpty())
                 std::printf("window saved to %s\n", qPrintable(screenshot));
@@ -182,8 +202,18 @@ int main(int argc, char **argv)
         server.waitForFinished(10000);
         return 0;
     }
+    std::vector<double> bare;
+    for (int i = 0; i <= runs; ++i) {
+        double s = -1, l = -1;
+        if (!timeChild(env, {"--bare"}, s, l))
+            return 1;
+        if (i > 0)
+            bare.push_back(s);
+    }
     std::printf("median over %d runs: window shown %.0f ms (goal < 1500), first load done %.0f ms\n", runs,
         median(shown), median(loaded));
+    std::printf("limit, a bare Qt program's empty window shown: median %.0f ms; ratio %.2f\n", median(bare),
+        median(bare) > 0 ? median(shown) / median(bare) : 0);
     server.terminate();
     server.waitForFinished(10000);
     return 0;

@@ -1,7 +1,8 @@
 // The parts search as the server answers it: matched, priced for an account and encoded, on a
 // generated catalogue (DOVREK_BENCH_PARTS parts, default 1,000,000; the database is generated once
 // and kept in DOVREK_BENCH_DB, default /tmp/dovrek-bench-<parts>.db). Reports median and 95th
-// percentile per fragment kind.
+// percentile per fragment kind, beside its limit: the bare index query for the same fragment (the
+// trigram match in part-number order up to the row cap; no pricing, no encoding).
 #include "appserver/methods/stockrecords.h"
 #include "appserver/methods/stocksearch.h"
 #include "appserver/auth/authstore.h"
@@ -16,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "benchdatabase.h"
 #include "benchmain.h"
+#include "beside.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,32 +30,7 @@ using namespace dovrek::server;
 
 namespace {
 
-QString databasePath()
-{
-    const int parts = qEnvironmentVariableIntValue("DOVREK_BENCH_PARTS") > 0 ? qEnvironmentVariableIntValue("DOVREK_BENCH_PARTS") : 1000000;
-    const QString path = qEnvironmentVariable("DOVREK_BENCH_DB", QStringLiteral("/tmp/dovrek-bench-%1.db").arg(parts));
-    if (!QFile::exists(path)) {
-        // Generated aside and renamed when complete, so an interrupted run leaves nothing half-made.
-        const QString partial = path + QStringLiteral(".partial");
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(partial + QLatin1String(suffix));
-        QElapsedTimer t;
-        t.start();
-        {
-            Db db(partial);
-            ensureSchema(db);
-            DemoOptions o;
-            o.parts = parts;
-            generateDemoData(db, o);
-            db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-        }
-        QFile::rename(partial, path);
-        fprintf(stderr, "generated %d parts in %lld ms into %s\n", parts, qint64(t.elapsed()), qPrintable(path));
-    }
-    Db db(path);
-    ensureSchema(db); // a database of an older build is brought up to date
-    return path;
-}
+QString databasePath() { return bench::benchmarkDatabasePath(); }
 
 // The demo dealer's session, as its sign-in opens one.
 QByteArray dealerAuthorization()
@@ -72,12 +50,28 @@ Service &service()
 
 // Fragments a counter types: rare ones hit a handful of parts, common ones hit the row cap.
 const std::vector<std::pair<const char *, std::vector<QString>>> kFragments = {
+    {"3 letters", {"FİL", "BAL", "RUL", "04E", "SOL"}},
+    {"4 letters", {"FREN", "CONT", "KAYI", "52A9", "DİSK"}},
     {"rare code", {"04E115", "52A912", "1K0698", "98055", "31F823"}},
-    {"exact code", {"52A-912-437", "31F-823-733", "28F-283-444"}},
     {"common word", {"FİLTRE", "BALATA", "AMORTİSÖR", "RULMAN", "CONTA"}},
     {"two words", {"FREN BALATA", "YAĞ FİLTRESİ", "ÖN AMORTİSÖR", "GOLF FİLTRE"}},
+    {"code with separators", {"52A-912-437", "31F 823 733", "28F.283.444", "KRD 12.345"}},
     {"no match", {"QQQZZZ", "XYZXYZ"}},
 };
+
+// The limit: the index query alone, as the search asks it.
+size_t bareIndexQuery(Db &db, const QString &text)
+{
+    const PartSearch search = parsePartSearch(text);
+    if (search.match.isEmpty())
+        return 0;
+    auto q = db.query("SELECT rowid FROM stok_ara WHERE stok_ara MATCH ?1 ORDER BY rowid LIMIT ?2");
+    q.bind(1, search.match).bind(2, kSearchRowCap);
+    size_t rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
+}
 
 void BM_StockSearch(benchmark::State &state)
 {
@@ -86,25 +80,32 @@ void BM_StockSearch(benchmark::State &state)
     TSonucBilgisi record;
     record.setCARINO(1001);
     record.setMusteriTipi(3);
-    std::vector<double> ms;
+    Db db(databasePath());
+    std::vector<double> ms, limitMs, matchMs;
     size_t rows = 0, bytes = 0, i = 0;
     for (auto _ : state) {
         const QString &text = texts[i++ % texts.size()];
-        QElapsedTimer t;
-        t.start();
-        CallContext context;
-        context.authorization = dealerAuthorization();
-        const auto answer = service().dispatch(
-            WireRequest{QStringLiteral("TServerMethods1.StokAraGetirDovrek"), {WireValue::string(text), WireValue::object(record.toWire())}},
-            context);
-        const QByteArray body = encodeResponse(answer);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        rows += size_t(answer.at(0).toTable()->rowCount);
-        bytes += size_t(body.size());
+        ms.push_back(bench::nanoseconds([&] {
+            CallContext context;
+            context.authorization = dealerAuthorization();
+            const auto answer = service().dispatch(
+                WireRequest{QStringLiteral("TServerMethods1.StokAraGetirDovrek"), {WireValue::string(text), WireValue::object(record.toWire())}},
+                context);
+            const QByteArray body = encodeResponse(answer);
+            rows += size_t(answer.at(0).toTable()->rowCount);
+            bytes += size_t(body.size());
+        }) / 1e6);
+        limitMs.push_back(bench::nanoseconds([&] { benchmark::DoNotOptimize(bareIndexQuery(db, text)); }) / 1e6);
+        // the search's own matching (exact main code, active parts only, short words), ids only
+        matchMs.push_back(bench::nanoseconds([&] { benchmark::DoNotOptimize(findParts(db, text)); }) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    state.counters["p50_ms"] = bench::median(ms);
+    state.counters["p95_ms"] = bench::percentile(ms, 0.95);
+    state.counters["limit_p50_ms"] = bench::median(limitMs);
+    state.counters["limit_p95_ms"] = bench::percentile(limitMs, 0.95);
+    state.counters["ratio"] = bench::median(limitMs) > 0 ? bench::median(ms) / bench::median(limitMs) : 0;
+    state.counters["match_p50_ms"] = bench::median(matchMs);
+    state.counters["ratio_to_match"] = bench::median(matchMs) > 0 ? bench::median(ms) / bench::median(matchMs) : 0;
     state.counters["rows"] = double(rows) / double(ms.size());
     state.counters["kB"] = double(bytes) / double(ms.size()) / 1024.0;
 }

@@ -13,6 +13,9 @@
 #include "stocktable.h"
 
 #include "client/config.h"
+#include "data/dataset.h"
+#include "rpc/connection.h"
+#include "rpc/proxy.h"
 #include "client/shell/startup.h"
 #include "client/content/acilisreklam.h"
 #include "client/shell/tform1.h"
@@ -119,7 +122,27 @@ void scriptedServer(int runs)
         server.answer(QStringLiteral("StokAraGetirDovrek"),
             {WireValue::table(test::stockTable(rows), WireType::Packet)});
         const QByteArray what = QByteArray::number(rows) + " rows, scripted server";
-        report(what.constData(), repeat(w, QStringLiteral("FREN"), runs));
+        const std::vector<Run> measured = repeat(w, QStringLiteral("FREN"), runs);
+        report(what.constData(), measured);
+        // The limit in the same run: the same call and decode into a dataset, no tab, no grid.
+        Connection c;
+        server.configure(c);
+        c.open();
+        TServerMethods1Client proxy(&c);
+        std::vector<double> limitMs, ms;
+        for (int i = 0; i <= runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            Dataset stok;
+            stok.load(*proxy.StokAraGetirDovrek(QStringLiteral("FREN"), std::make_unique<TSonucBilgisi>()));
+            if (i > 0) // the first is the warm-up
+                limitMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        c.close();
+        for (const Run &r : measured)
+            ms.push_back(r.ms);
+        std::printf("%-44s limit (the same call decoded into a dataset, no window): median %.1f ms, ratio %.2f\n", "",
+            percentile(limitMs, 0.5), percentile(ms, 0.5) / std::max(1e-9, percentile(limitMs, 0.5)));
     }
     w.hide();
     JobGuard::waitForIdle(30000);

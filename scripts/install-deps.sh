@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6concurrent6 libgl1-mesa-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libmicrohttpd-dev
   libxlsxwriter-dev libjpeg-dev libsqlite3-dev libsodium-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth fonts-dejavu-core
   unzip openssl
   qt6-webengine-dev poppler-utils

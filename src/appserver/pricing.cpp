@@ -43,7 +43,7 @@ QString discountText(const std::array<double, 4> &rates)
     return QString::fromLatin1(buf, out - buf);
 }
 
-Price computePrice(const PriceInput &in)
+Price computePrice(const PriceInput &in, PriceText text)
 {
     const auto clean = [](double v, double hi) { return std::isfinite(v) ? std::clamp(v, 0.0, hi) : 0.0; };
     Price p;
@@ -64,7 +64,8 @@ Price computePrice(const PriceInput &in)
         net *= 1.0 - r / 100.0;
     p.net = roundMoney(net);
     p.vatInclusive = roundMoney(p.net * (1.0 + clean(in.vatRate, 1000.0) / 100.0));
-    p.discountText = discountText(p.rates);
+    if (text == PriceText::With)
+        p.discountText = discountText(p.rates);
     return p;
 }
 

@@ -28,7 +28,9 @@ struct Price {
 
 // A campaign price is already the deal: the account's discount rates do not stack on it.
 // Rates outside 0..100 and negative prices are clamped; results are rounded to kuruş.
-Price computePrice(const PriceInput &in);
+// A list of many parts makes each rate set's text once (Without leaves discountText empty).
+enum class PriceText { With, Without };
+Price computePrice(const PriceInput &in, PriceText text = PriceText::With);
 
 // The amounts of one basket or order line, each rounded to kuruş: gross = unit × quantity,
 // net unit = unit after the rates one after the other, net = net unit × quantity,

@@ -45,6 +45,15 @@ Column::Column(const FieldDef &def)
 {
 }
 
+Column::Column(const FieldDef &def, Storage values, std::vector<uint8_t> nulls)
+    : m_def(def)
+    , m_data(std::make_shared<Storage>(std::move(values)))
+    , m_nulls(std::move(nulls))
+{
+    Q_ASSERT(m_data->index() == storageFor(def.type).index());
+    Q_ASSERT(m_nulls.empty() || int(m_nulls.size()) == size());
+}
+
 Column::Storage &Column::data()
 {
     if (m_data.use_count() > 1)

@@ -30,6 +30,9 @@ public:
 
     Column() = default;
     explicit Column(const FieldDef &def);
+    // A whole column at once: values in the storage of def's type (see storageFor), nulls empty or
+    // one mark per value. What a decoder builds without a call per cell.
+    Column(const FieldDef &def, Storage values, std::vector<uint8_t> nulls);
 
     const FieldDef &def() const { return m_def; }
     FieldType type() const { return m_def.type; }

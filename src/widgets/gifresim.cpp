@@ -12,6 +12,7 @@ namespace dovrek {
 
 TGifResim::TGifResim(QWidget *parent)
     : QLabel(parent)
+    , m_gate(new AnimationGate(this, [this](bool) { applyAnimation(); }))
 {
     setAlignment(Qt::AlignCenter);
 }
@@ -41,15 +42,21 @@ void TGifResim::GizleDurdur()
     setAnimate(false);
 }
 
+// Animate says whether the GIF plays; it only plays while it can be seen, and a hidden or minimised
+// one keeps its frame, paused.
 void TGifResim::applyAnimation()
 {
     if (!m_gif)
         return;
-    if (m_animate) {
-        if (m_gif->state() != QMovie::Running)
-            m_gif->start();
-    } else {
+    if (!m_animate) {
         m_gif->stop();
+    } else if (!m_gate->isOpen()) {
+        if (m_gif->state() == QMovie::Running)
+            m_gif->setPaused(true);
+    } else if (m_gif->state() == QMovie::Paused) {
+        m_gif->setPaused(false);
+    } else if (m_gif->state() == QMovie::NotRunning) {
+        m_gif->start();
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "widgets/animationgate.h"
+
 class QBuffer;
 class QMovie;
 
@@ -11,7 +13,8 @@ namespace dovrek {
 
 // A picture control that can hold an animated GIF. Its Animate property switches the GIF's own
 // animation; setting Animate to the value it already has does nothing, and without a non-empty
-// GIF it is only stored (a GIF loaded later starts the way Animate says).
+// GIF it is only stored (a GIF loaded later starts the way Animate says). An animated GIF plays
+// only while the control can be seen (AnimationGate): hidden or minimised, it waits, paused.
 class TGifResim : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool Animate READ Animate WRITE setAnimate)
@@ -45,6 +48,7 @@ private:
     void applyAnimation();
     void fitToPicture();
 
+    AnimationGate *m_gate;
     bool m_animate = false;
     bool m_autoSize = false;
     QMovie *m_gif = nullptr;

@@ -2,8 +2,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
 #include <QtMath>
 
 namespace dovrek {
@@ -11,16 +19,96 @@ namespace dovrek {
 struct TMarquee::Item {
     std::unique_ptr<QTextDocument> document; // text items
     QSize pictureSize;                       // picture items
+    QPixmap rendering; // a text item laid out and drawn once, then only copied at each step
+};
+
+// One timer per interval for every running marquee: they step together, one wake-up for all.
+class TMarquee::Clock final : public QObject {
+public:
+    static void join(TMarquee *m, int interval) { clock(interval).m_marquees.push_back(m); clock(interval).sync(); }
+    static void leave(TMarquee *m, int interval)
+    {
+        Clock &c = clock(interval);
+        c.m_marquees.erase(std::remove(c.m_marquees.begin(), c.m_marquees.end(), m), c.m_marquees.end());
+        c.sync();
+    }
+
+private:
+    explicit Clock(int interval)
+        : QObject(QCoreApplication::instance())
+    {
+        m_timer.setInterval(interval);
+        m_timer.setTimerType(Qt::CoarseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const auto marquees = m_marquees; // one may stop itself while stepping
+            for (TMarquee *m : marquees)
+                m->advance();
+        });
+    }
+    static Clock &clock(int interval)
+    {
+        static std::map<int, QPointer<Clock>> clocks;
+        QPointer<Clock> &c = clocks[interval];
+        if (!c)
+            c = new Clock(interval);
+        return *c;
+    }
+    void sync()
+    {
+        if (m_marquees.empty())
+            m_timer.stop();
+        else if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    QTimer m_timer;
+    std::vector<TMarquee *> m_marquees;
 };
 
 TMarquee::TMarquee(QWidget *parent)
     : QWidget(parent)
+    , m_gate(new AnimationGate(this, [this](bool) { updateRunning(); }))
 {
-    m_timer.setInterval(20);
-    connect(&m_timer, &QTimer::timeout, this, &TMarquee::advance);
+    // It paints its own background, so a step can move the pixels on screen (scroll) instead of
+    // painting the whole line and what lies behind it again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TMarquee::~TMarquee() = default;
+TMarquee::~TMarquee()
+{
+    if (m_running)
+        Clock::leave(this, m_interval);
+}
+
+void TMarquee::setInterval(int ms)
+{
+    if (ms == m_interval)
+        return;
+    const bool running = m_running;
+    if (running)
+        Clock::leave(this, m_interval);
+    m_interval = ms;
+    if (running)
+        Clock::join(this, m_interval);
+}
+
+void TMarquee::updateRunning()
+{
+    const bool run = m_active && m_gate->isOpen();
+    if (run == m_running)
+        return;
+    m_running = run;
+    if (run)
+        Clock::join(this, m_interval);
+    else
+        Clock::leave(this, m_interval);
+}
+
+void TMarquee::forgetRenderings()
+{
+    for (auto &item : m_items)
+        item->rendering = QPixmap();
+}
 
 namespace {
 std::unique_ptr<QTextDocument> makeDocument(const QFont &font)
@@ -89,14 +177,12 @@ void TMarquee::setSpacing(int px)
 
 void TMarquee::setActive(bool on)
 {
-    if (on == m_timer.isActive())
+    if (on == m_active)
         return;
-    if (on) {
+    m_active = on;
+    if (on)
         restart();
-        m_timer.start();
-    } else {
-        m_timer.stop();
-    }
+    updateRunning();
 }
 
 void TMarquee::restart()
@@ -108,9 +194,13 @@ void TMarquee::restart()
 void TMarquee::advance()
 {
     m_offset -= m_step;
-    if (m_offset + contentWidth() <= 0)
+    if (m_offset + contentWidth() <= 0) {
         m_offset = width();
-    update();
+        update();
+        return;
+    }
+    // What is on screen moves by the step; only the strip that comes in is painted.
+    scroll(-m_step, 0);
 }
 
 QSize TMarquee::itemSize(const Item &item) const
@@ -148,23 +238,29 @@ QSize TMarquee::sizeHint() const
     return QSize(200, h);
 }
 
-void TMarquee::paintEvent(QPaintEvent *)
+void TMarquee::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setClipRect(rect());
+    p.fillRect(event->rect(), palette().brush(backgroundRole()));
+    p.setClipRect(event->rect());
     for (int i = 0; i < itemCount(); ++i) {
         const QRect r = itemRect(i);
         if (r.right() < 0 || r.left() > width())
             continue;
-        const Item &item = *m_items[i];
+        Item &item = *m_items[i];
         if (item.document) {
-            p.save();
-            p.translate(r.topLeft());
-            QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.palette = palette();
-            ctx.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
-            item.document->documentLayout()->draw(&p, ctx);
-            p.restore();
+            const qreal ratio = devicePixelRatioF();
+            if (item.rendering.isNull() || item.rendering.devicePixelRatio() != ratio) {
+                item.rendering = QPixmap(r.size() * ratio);
+                item.rendering.setDevicePixelRatio(ratio);
+                item.rendering.fill(Qt::transparent);
+                QPainter rp(&item.rendering);
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                ctx.palette = palette();
+                ctx.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+                item.document->documentLayout()->draw(&rp, ctx);
+            }
+            p.drawPixmap(r.topLeft(), item.rendering);
         } else if (m_paintHook) {
             p.save();
             m_paintHook(p, r, i);
@@ -179,6 +275,8 @@ void TMarquee::changeEvent(QEvent *event)
         for (auto &item : m_items)
             if (item->document)
                 item->document->setDefaultFont(font());
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        forgetRenderings();
     QWidget::changeEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTimer>
+#include "widgets/animationgate.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -35,10 +36,13 @@ public:
     void setSpacing(int px);
     int spacing() const { return m_spacing; }
     void setStep(int px) { m_step = px; }
-    void setInterval(int ms) { m_timer.setInterval(ms); }
+    void setInterval(int ms);
 
+    // Active means scrolling whenever it can be seen: the clock only drives it while it is shown
+    // and its window is not minimised, and every marquee of one interval steps on one clock.
     void setActive(bool on);
-    bool isActive() const { return m_timer.isActive(); }
+    bool isActive() const { return m_active; }
+    bool isRunning() const { return m_running; } // active and seen: the clock drives it
 
     // Left edge of the first item, in widget coordinates; the timer moves it by the step.
     int offset() const { return m_offset; }
@@ -58,13 +62,19 @@ protected:
 
 private:
     struct Item;
+    class Clock;
     QSize itemSize(const Item &item) const;
+    void updateRunning();
+    void forgetRenderings();
 
     std::vector<std::unique_ptr<Item>> m_items;
     PaintHook m_paintHook;
-    QTimer m_timer;
+    AnimationGate *m_gate = nullptr;
+    int m_interval = 40;
+    bool m_active = false;
+    bool m_running = false;
     int m_spacing = 5;
-    int m_step = 1;
+    int m_step = 2;
     int m_offset = 0;
 };
 

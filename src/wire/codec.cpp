@@ -8,8 +8,11 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string_view>
 
 namespace dovrek {
 
@@ -77,6 +80,36 @@ void writeCell(JsonWriter &w, const Column &c, int row)
     }
 }
 
+// One column's cells. Texts, integers and doubles, nearly all of a table, are written from their
+// vector in a loop of their own; the rest cell by cell.
+void writeCells(JsonWriter &w, const Column &c, int rowCount)
+{
+    const std::vector<uint8_t> &nulls = c.nulls();
+    const auto each = [&](const auto &values, auto write) {
+        for (int r = 0; r < rowCount; ++r) {
+            if (r)
+                w.raw(',');
+            if (!nulls.empty() && nulls[size_t(r)])
+                w.null();
+            else
+                write(values[size_t(r)]);
+        }
+    };
+    const Column::Storage &storage = c.storage();
+    if (c.type() == FieldType::String)
+        each(std::get<std::vector<QString>>(storage), [&](const QString &v) { w.string(v); });
+    else if (c.type() == FieldType::Int32)
+        each(std::get<std::vector<int32_t>>(storage), [&](int32_t v) { w.number(qint64(v)); });
+    else if (c.type() == FieldType::Double)
+        each(std::get<std::vector<double>>(storage), [&](double v) { w.number(v); });
+    else
+        for (int r = 0; r < rowCount; ++r) {
+            if (r)
+                w.raw(',');
+            writeCell(w, c, r);
+        }
+}
+
 void writeTableMembers(JsonWriter &w, const TableData &table)
 {
     w.raw(",\"columns\":[");
@@ -105,12 +138,7 @@ void writeTableMembers(JsonWriter &w, const TableData &table)
         if (i)
             w.raw(',');
         w.raw('[');
-        const Column &c = table.columns[i];
-        for (int r = 0; r < table.rowCount; ++r) {
-            if (r)
-                w.raw(',');
-            writeCell(w, c, r);
-        }
+        writeCells(w, table.columns[i], table.rowCount);
         w.raw(']');
     }
     w.raw(']');
@@ -299,6 +327,122 @@ std::vector<FieldDef> readColumnDefs(JsonReader &r)
     return defs;
 }
 
+[[noreturn]] void wrongCellType(const FieldDef &def, int row)
+{
+    malformed(QStringLiteral("cell %1 of column %2 has the wrong type").arg(row).arg(def.name));
+}
+
+// One data array of rowCount cells, read in a loop of its own into a plain vector (no call per
+// cell into the column): texts, integers and doubles make up nearly all of a table.
+template<class T, class Read>
+Column readCells(JsonReader &r, const FieldDef &def, int rowCount, Read read)
+{
+    std::vector<T> values;
+    values.reserve(size_t(rowCount));
+    std::vector<uint8_t> nulls; // only once there is a null
+    r.expect('[');
+    bool first = true;
+    while (r.nextElement(&first)) {
+        const int row = int(values.size());
+        if (row >= rowCount)
+            malformed(QStringLiteral("column %1 has more values than rows").arg(def.name));
+        if (r.readNullIf()) {
+            if (nulls.empty())
+                nulls.assign(values.size(), 0);
+            nulls.push_back(1);
+            values.emplace_back();
+            continue;
+        }
+        values.push_back(read(row));
+        if (!nulls.empty())
+            nulls.push_back(0);
+    }
+    if (int(values.size()) != rowCount)
+        malformed(QStringLiteral("column %1 has %2 values for %3 rows").arg(def.name).arg(values.size()).arg(rowCount));
+    return Column(def, std::move(values), std::move(nulls));
+}
+
+// Texts that repeat in a column (makes, groups, units, discount texts) are made once and shared.
+// A column whose first texts hardly repeat (codes, names) is read without looking.
+class TextCells {
+public:
+    explicit TextCells(JsonReader &r) : m_r(r) {}
+
+    QString read()
+    {
+        bool escaped = false;
+        const std::string_view raw = m_r.readRawString(&escaped);
+        if (!m_look || escaped)
+            return m_r.stringFromRaw(raw, escaped);
+        Entry &e = m_cache[std::hash<std::string_view>{}(raw) % m_cache.size()];
+        ++m_seen;
+        if (e.raw.data() && e.raw == raw) {
+            ++m_hits;
+            return e.text;
+        }
+        e = {raw, m_r.stringFromRaw(raw, false)};
+        if (m_seen == kTrial && m_hits < kTrial / 4)
+            m_look = false;
+        return e.text;
+    }
+
+private:
+    static constexpr int kTrial = 64;
+    struct Entry {
+        std::string_view raw; // in the message, which outlives the decoding
+        QString text;
+    };
+    JsonReader &m_r;
+    std::array<Entry, 64> m_cache{};
+    int m_seen = 0;
+    int m_hits = 0;
+    bool m_look = true;
+};
+
+Column readColumn(JsonReader &r, const FieldDef &def, int rowCount)
+{
+    switch (def.type) {
+    case FieldType::String: {
+        TextCells texts(r);
+        return readCells<QString>(r, def, rowCount, [&](int row) {
+            if (r.peek() != JsonReader::Kind::String)
+                wrongCellType(def, row);
+            return texts.read();
+        });
+    }
+    case FieldType::Int32:
+        return readCells<int32_t>(r, def, rowCount, [&](int row) {
+            if (r.peek() != JsonReader::Kind::Number)
+                wrongCellType(def, row);
+            const int64_t v = r.readInt64();
+            if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                wrongCellType(def, row);
+            return int32_t(v);
+        });
+    case FieldType::Double:
+        return readCells<double>(r, def, rowCount, [&](int row) {
+            if (r.peek() != JsonReader::Kind::Number)
+                wrongCellType(def, row);
+            return r.readDouble();
+        });
+    default: {
+        Column c(def);
+        c.reserve(rowCount);
+        r.expect('[');
+        bool first = true;
+        int row = 0;
+        while (r.nextElement(&first)) {
+            if (row >= rowCount)
+                malformed(QStringLiteral("column %1 has more values than rows").arg(def.name));
+            readCell(r, c, row++);
+        }
+        if (row != rowCount)
+            malformed(QStringLiteral("column %1 has %2 values for %3 rows").arg(def.name).arg(row).arg(rowCount));
+        return c;
+    }
+    }
+}
+
 void readColumnData(JsonReader &r, TableData &t, const std::vector<FieldDef> &defs, int rowCount)
 {
     r.expect('[');
@@ -311,19 +455,7 @@ void readColumnData(JsonReader &r, TableData &t, const std::vector<FieldDef> &de
         // before the column is sized for it.
         if (rowCount > r.remaining() / 2 + 1)
             malformed(QStringLiteral("a table announces %1 rows in %2 bytes").arg(rowCount).arg(r.remaining()));
-        Column c(defs[i]);
-        c.reserve(rowCount);
-        r.expect('[');
-        bool firstCell = true;
-        int row = 0;
-        while (r.nextElement(&firstCell)) {
-            if (row >= rowCount)
-                malformed(QStringLiteral("column %1 has more values than rows").arg(defs[i].name));
-            readCell(r, c, row++);
-        }
-        if (row != rowCount)
-            malformed(QStringLiteral("column %1 has %2 values for %3 rows").arg(defs[i].name).arg(row).arg(rowCount));
-        t.columns.push_back(std::move(c));
+        t.columns.push_back(readColumn(r, defs[i], rowCount));
         ++i;
     }
     if (i != defs.size())

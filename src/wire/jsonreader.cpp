@@ -21,55 +21,6 @@ void JsonReader::fail(const char *what) const
     throw ProtocolError(QStringLiteral("Malformed message: %1").arg(QLatin1String(what)));
 }
 
-void JsonReader::skipBlanks()
-{
-    while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\r' || *m_p == '\n'))
-        ++m_p;
-}
-
-JsonReader::Kind JsonReader::peek()
-{
-    skipBlanks();
-    if (m_p >= m_end)
-        return Kind::End;
-    switch (*m_p) {
-    case '{':
-        return Kind::Object;
-    case '[':
-        return Kind::Array;
-    case '"':
-        return Kind::String;
-    case 't':
-        return Kind::True;
-    case 'f':
-        return Kind::False;
-    case 'n':
-        return Kind::Null;
-    default:
-        if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'))
-            return Kind::Number;
-        fail("unexpected character");
-    }
-}
-
-void JsonReader::expect(char c)
-{
-    skipBlanks();
-    if (m_p >= m_end || *m_p != c)
-        fail("unexpected character or end of text");
-    ++m_p;
-}
-
-bool JsonReader::consumeIf(char c)
-{
-    skipBlanks();
-    if (m_p < m_end && *m_p == c) {
-        ++m_p;
-        return true;
-    }
-    return false;
-}
-
 bool JsonReader::nextMember(std::string_view *key, bool *first)
 {
     if (consumeIf('}'))
@@ -80,16 +31,6 @@ bool JsonReader::nextMember(std::string_view *key, bool *first)
     bool escaped = false;
     *key = readRawString(&escaped);
     expect(':');
-    return true;
-}
-
-bool JsonReader::nextElement(bool *first)
-{
-    if (consumeIf(']'))
-        return false;
-    if (!*first)
-        expect(',');
-    *first = false;
     return true;
 }
 
@@ -161,6 +102,11 @@ QString JsonReader::readString()
 {
     bool escaped = false;
     const std::string_view raw = readRawString(&escaped);
+    return stringFromRaw(raw, escaped);
+}
+
+QString JsonReader::stringFromRaw(std::string_view raw, bool escaped) const
+{
     if (!escaped)
         return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
     QByteArray out;
@@ -214,9 +160,53 @@ QString JsonReader::readString()
     return QString::fromUtf8(out);
 }
 
+namespace {
+
+// 10^0 .. 10^22, each exactly a double.
+constexpr double kExactPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ("-812.5": digits, at most one point, no exponent) of at most 15 digits is its
+// digits as an integer divided by a power of ten, both exact doubles, so the one rounding of the
+// division gives the correctly rounded value, as from_chars would. Anything else: false.
+bool readPlainDecimal(const char *&p, const char *end, double *out)
+{
+    const char *q = p;
+    const bool negative = q < end && *q == '-';
+    q += negative;
+    if (q >= end || unsigned(*q) - '0' >= 10)
+        return false; // ".5", "-x": JSON numbers start with a digit
+    uint64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; q < end; ++q) {
+        const unsigned d = unsigned(*q) - '0';
+        if (d < 10) {
+            digits = digits * 10 + d;
+            ++count;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*q == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || count > 15 || fraction == 0 || (q < end && (*q == 'e' || *q == 'E' || *q == '.')))
+        return false;
+    const double v = double(digits) / kExactPowers[fraction < 0 ? 0 : fraction];
+    *out = negative ? -v : v;
+    p = q;
+    return true;
+}
+
+} // namespace
+
 double JsonReader::readDouble()
 {
     skipBlanks();
+    double plain = 0;
+    if (readPlainDecimal(m_p, m_end, &plain))
+        return plain;
     // from_chars also reads "inf", "nan" and ".5", which JSON has not
     const char *digit = m_p < m_end && *m_p == '-' ? m_p + 1 : m_p;
     if (digit >= m_end || *digit < '0' || *digit > '9')
@@ -257,16 +247,6 @@ bool JsonReader::readBool()
         return false;
     }
     fail("not a Boolean");
-}
-
-bool JsonReader::readNullIf()
-{
-    skipBlanks();
-    if (m_end - m_p >= 4 && std::string_view(m_p, 4) == "null") {
-        m_p += 4;
-        return true;
-    }
-    return false;
 }
 
 // Counts one level of arrays and objects for as long as it lives.

@@ -4,6 +4,7 @@
 #include "appserver/storage/db.h"
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
+#include "appserver/storage/searchtext.h"
 #include "appserver/storage/workstations.h"
 #include "wire/auth.h"
 #include "wire/catalogue.h"
@@ -265,6 +266,47 @@ private slots:
         db.execScript("DELETE FROM kampanya_fiyatlari WHERE stokno = 15; DELETE FROM stoklar WHERE stokno = 15");
         QCOMPARE(findParts(db, "TAKOZ"), std::vector<qint64>{});
         QCOMPARE(findParts(db, "filtresi", 1).size(), size_t(1));
+    }
+
+    // The index folds UTF-8 from the database, the query folds what the user typed: both alike.
+    void searchDocumentFoldsAsTheQueryDoes_data()
+    {
+        QTest::addColumn<QByteArrayList>("values");
+        QTest::addColumn<QString>("document");
+        QTest::newRow("codes and names") << QByteArrayList{"04E-115 561", "ön fren balatası"} << "04E115561|ONFRENBALATASI";
+        QTest::newRow("pieces of a value, empty ones left out") << QByteArrayList{"868111|869222", "", "||", "-"} << "868111|869222";
+        QTest::newRow("other accents by their base letter") << QByteArrayList{"Škoda Citroën", "ıiİI"} << "SKODACITROEN|IIII";
+        QTest::newRow("a broken sequence drops only its byte") << QByteArrayList{"A\xC3" "B", "\xED\xA0\x80" "C\xFF"} << "AB|C";
+        QTest::newRow("beyond 16 bits dropped") << QByteArrayList{"A\xF0\x9F\x98\x80" "B"} << "AB";
+    }
+    void searchDocumentFoldsAsTheQueryDoes()
+    {
+        QFETCH(QByteArrayList, values);
+        QFETCH(QString, document);
+        std::string utf8;
+        QStringList texts;
+        for (const QByteArray &v : values) {
+            appendSearchDocument(utf8, std::string_view(v.constData(), size_t(v.size())));
+            texts << QString::fromUtf8(v);
+        }
+        QCOMPARE(QString::fromStdString(utf8), document);
+        QCOMPARE(searchDocument(texts), document);
+    }
+
+    // The demo builds its index in one pass after the parts, then puts the triggers back.
+    void demoSearchIndexIsWhatTheTriggersWrite()
+    {
+        Fixture f({}, true);
+        Db db(f.path);
+        auto q = db.query("SELECT COUNT(*), SUM(a.metin = m.metin) FROM stok_ara a JOIN stok_ara_metni m ON m.stokno = a.rowid");
+        QVERIFY(q.next());
+        QCOMPARE(q.toInt(0), 200);
+        QCOMPARE(q.toInt(1), 200);
+        auto triggers = db.query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('stoklar', 'stok_barkodlari')");
+        QVERIFY(triggers.next());
+        QCOMPARE(triggers.toInt(0), 5);
+        db.execScript("UPDATE stoklar SET adi = 'ZZQQ DENEME' WHERE stokno = 7");
+        QCOMPARE(findParts(db, "ZZQQ"), std::vector<qint64>{7});
     }
 
     void searchAnswerIsPricedForTheAccount_data()

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace dovrek;
 
 namespace {
@@ -73,6 +75,37 @@ private slots:
                 QVERIFY(back->columns[i].isNull(1));
             }
         }
+    }
+
+    // Long columns take the decoder's paths for many cells: texts that repeat (made once and
+    // shared), texts that do not, nulls anywhere, and doubles read exactly whatever their digits.
+    void longColumnsRoundTripCellForCell()
+    {
+        const QString repeated[] = {QStringLiteral("VOLKSWAGEN"), QStringLiteral("ÖN \"FREN\"\n"), QString(), QStringLiteral("10+5+0+0")};
+        const double doubles[] = {0.1, 812.5, -0.0, -3.75, 123456789012345.0, 1234567890123456.0, 1e-7, 5e-324,
+            1.7976931348623157e308, 0.30000000000000004, 100.0, 2.675};
+        auto t = std::make_shared<TableData>();
+        for (const auto &[name, type] : {std::pair{"MARKA", FieldType::String}, std::pair{"KOD", FieldType::String},
+                 std::pair{"FIYAT", FieldType::Double}, std::pair{"ADET", FieldType::Int32}})
+            t->columns.emplace_back(FieldDef{QString::fromLatin1(name), type});
+        const int rows = 300;
+        for (int r = 0; r < rows; ++r) {
+            auto &c = t->columns;
+            r % 7 == 3 ? c[0].appendNull() : c[0].appendString(repeated[r % 4]);
+            r == 0 ? c[1].appendNull() : c[1].appendString(QStringLiteral("04E-%1").arg(r * 7919));
+            r % 11 == 5 ? c[2].appendNull() : c[2].appendDouble(doubles[r % 12] * (r % 2 ? 1 : -1));
+            r == rows - 1 ? c[3].appendNull() : c[3].appendInt(r % 2 ? 2147483647 - r : -2147483647 - 1 + r);
+        }
+        t->rowCount = rows;
+        const auto back = decodeResponse(encodeResponse({WireValue::table(t, WireType::Packet)}))[0].toTable();
+        QCOMPARE(back->rowCount, rows);
+        for (size_t c = 0; c < t->columns.size(); ++c)
+            for (int r = 0; r < rows; ++r) {
+                QCOMPARE(back->columns[c].isNull(r), t->columns[c].isNull(r));
+                QCOMPARE(back->columns[c].variantAt(r), t->columns[c].variantAt(r));
+                if (t->columns[c].type() == FieldType::Double) // the sign of zero too
+                    QCOMPARE(std::signbit(back->columns[c].doubleAt(r)), std::signbit(t->columns[c].doubleAt(r)));
+            }
     }
 
     void streamsTravelRawAfterTheJson()
@@ -196,6 +229,14 @@ private slots:
             << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"int32\"}],\"rowCount\":2,\"data\":[[1]]}]}");
         QTest::newRow("cell of the wrong type")
             << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"int32\"}],\"rowCount\":1,\"data\":[[\"x\"]]}]}");
+        QTest::newRow("text column longer than rowCount")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"string\"}],\"rowCount\":1,\"data\":[[\"x\",null]]}]}");
+        QTest::newRow("text in a double column")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"double\"}],\"rowCount\":2,\"data\":[[null,\"1\"]]}]}");
+        QTest::newRow("number in a text column")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"string\"}],\"rowCount\":1,\"data\":[[1]]}]}");
+        QTest::newRow("a fraction without leading digit")
+            << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"double\"}],\"rowCount\":1,\"data\":[[-.5]]}]}");
         QTest::newRow("unknown column type")
             << answerWith("{\"result\":[{\"type\":\"table\",\"columns\":[{\"name\":\"A\",\"type\":\"money\"}],\"rowCount\":0,\"data\":[[]]}]}");
         QTest::newRow("invalid date")

@@ -420,6 +420,39 @@ private slots:
         QCOMPARE(column(grid(), "KOD"), kods);
     }
 
+    // A text column's order is worked out once per content; a changed text or a reload counts.
+    void textSortFollowsChangesAndReloads()
+    {
+        const int adi = grid().columnIndex(QStringLiteral("ADI"));
+        grid().proxy()->sort(adi, Qt::AscendingOrder);
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "Ç400", "B200", "C300", "D500", "İ600"}));
+        QVERIFY(m_ds.setValueAt(0, 1, QStringLiteral("ZIMBA"))); // A100 now sorts last
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"Ç400", "B200", "C300", "D500", "İ600", "A100"}));
+        grid().proxy()->sort(adi, Qt::DescendingOrder);
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "İ600", "D500", "C300", "B200", "Ç400"}));
+        TableData reloaded = parts();
+        reloaded.columns[1] = Column(reloaded.columns[1].def());
+        for (const char *text : {"F", "E", "D", "C", "B", "A"})
+            reloaded.columns[1].appendString(QString::fromLatin1(text));
+        m_ds.load(reloaded);
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "B200", "C300", "Ç400", "D500", "İ600"}));
+    }
+
+    // Filters check a mark per value; a changed value leaves or joins, a value new to the column too.
+    void filterFollowsChangedValues()
+    {
+        grid().proxy()->setColumnFilter(2, {QStringLiteral("BOSCH"), QStringLiteral("FEBI")});
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"A100", "C300"}));
+        QVERIFY(m_ds.setValueAt(0, 2, QStringLiteral("MANN")));
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"C300"}));
+        QVERIFY(m_ds.setValueAt(5, 2, QStringLiteral("FEBI")));
+        QCOMPARE(column(grid(), "KOD"), (QStringList{"C300", "İ600"}));
+        QStringList listed;
+        for (const auto &v : grid().proxy()->distinctValues(2))
+            listed << v.text;
+        QCOMPARE(listed, (QStringList{"", "BOSCH", "FEBI", "MANN", "VALEO"}));
+    }
+
     void headerClickDoesNotSortWhenSortingIsOff()
     {
         m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView, .sorting = false},
@@ -447,6 +480,25 @@ private slots:
         QVERIFY(grid().columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Kod")));
         QVERIFY(grid().columnWidth(5) >= fm.horizontalAdvance(QStringLiteral("1.000.000,00")));
         QCOMPARE(grid().columnWidth(2), hiddenBefore); // hidden columns keep theirs
+    }
+
+    // Only the widest few sampled lines are laid out; the widest one is found wherever it is.
+    void bestFitFindsTheWidestAmongManyRows()
+    {
+        TableData t;
+        t.columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
+        const QString longest = QStringLiteral("ÇOK UZUN BİR AÇIKLAMA: WAVE TOYOTA LT");
+        for (int r = 0; r < 900; ++r)
+            t.columns[0].appendString(r == 700 ? longest : QStringLiteral("KISA %1").arg(r % 37));
+        t.rowCount = 900;
+        m_ds.load(t);
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView, .filterButtons = false},
+            std::vector<GridColumn>{{.field = "ADI", .caption = "A"}});
+        m_grid->setDataset(&m_ds);
+        grid().bestFit();
+        const int exact = QFontMetrics(GridStyle().cellFont).horizontalAdvance(longest);
+        QVERIFY2(grid().columnWidth(0) >= exact + 12, qPrintable(QString::number(grid().columnWidth(0))));
+        QVERIFY(grid().columnWidth(0) <= exact + 16);
     }
 
     void sortMatchesTurkishOrder_data()

@@ -310,9 +310,12 @@ private slots:
         QCOMPARE(w->bagc.port(), server->port());
         QCOMPARE(w->bagc.param(QStringLiteral("DatasnapContext")), QStringLiteral("datasnap/"));
 
-        // The eight steps in their order (the header step asks nothing).
-        QCOMPARE(order, QStringList({"KayanYaziGetir", "BannerResimVer", "BannerResimVer2", "BannerResimVer3",
-                            "AcilisReklamAdet", "BalonGetir", "DepartmanlariVer"}));
+        // The eight steps in their order (the header step asks nothing); after them only the
+        // slideshow, opened at the end, may have asked already for its count and first picture.
+        QCOMPARE(order.mid(0, 7), QStringList({"KayanYaziGetir", "BannerResimVer", "BannerResimVer2", "BannerResimVer3",
+                                      "AcilisReklamAdet", "BalonGetir", "DepartmanlariVer"}));
+        for (const QString &later : order.mid(7))
+            QVERIFY2(later == QLatin1String("AcilisReklamAdet") || later == QLatin1String("AcilisREklamVer"), qPrintable(later));
 
         QCOMPARE(child<QLabel>(w.get(), "kullanicilbl")->text(), QStringLiteral("BAYI1"));
         QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Demo Oto Yedek Parça"));

@@ -245,6 +245,7 @@ private slots:
     void animateWithoutPictureIsOnlyStored()
     {
         TGifResim r;
+        r.show();
         r.setAnimate(true);
         QVERIFY(r.Animate());
         QVERIFY(!r.holdsGif());
@@ -258,6 +259,7 @@ private slots:
     void animateSwitchesTheGifAndIgnoresTheSameValue()
     {
         TGifResim r;
+        r.show();
         QVERIFY(r.loadPicture(twoFrameGif()));
         QCOMPARE(r.gifMovie()->state(), QMovie::NotRunning);
         r.setAnimate(true);
@@ -271,6 +273,60 @@ private slots:
         QCOMPARE(r.gifMovie()->state(), QMovie::Running);
         r.setAnimate(false);
         QCOMPARE(r.gifMovie()->state(), QMovie::NotRunning);
+    }
+
+    // An animation plays only while it can be seen: hidden with its tab or minimised with its
+    // window, the GIF waits paused and the scrolling line leaves the clock; both come back.
+    void animationsRunOnlyWhileSeen()
+    {
+        QWidget window;
+        auto *page = new QWidget(&window);
+        auto *gif = new TGifResim(page);
+        auto *line = new TMarquee(page);
+        line->addTextItem(QStringLiteral("KAYAN YAZI"));
+        QVERIFY(gif->loadPicture(twoFrameGif()));
+        gif->setAnimate(true);
+        line->setActive(true);
+        QCOMPARE(gif->gifMovie()->state(), QMovie::NotRunning); // never seen yet
+        QVERIFY(line->isActive() && !line->isRunning());
+
+        window.show();
+        QCOMPARE(gif->gifMovie()->state(), QMovie::Running);
+        QVERIFY(line->isRunning());
+        page->hide(); // another tab in front
+        QCOMPARE(gif->gifMovie()->state(), QMovie::Paused);
+        QVERIFY(!line->isRunning());
+        page->show();
+        QCOMPARE(gif->gifMovie()->state(), QMovie::Running);
+        window.showMinimized();
+        QCOMPARE(gif->gifMovie()->state(), QMovie::Paused);
+        QVERIFY(!line->isRunning());
+        QVERIFY(line->isActive()); // still wanted: it goes on when the window comes back
+        window.showNormal();
+        QCOMPARE(gif->gifMovie()->state(), QMovie::Running);
+        QVERIFY(line->isRunning());
+        gif->setAnimate(false);
+        line->setActive(false);
+        QCOMPARE(gif->gifMovie()->state(), QMovie::NotRunning);
+        QVERIFY(!line->isRunning());
+    }
+
+    // Scrolling lines of one interval step together on one clock.
+    void marqueesShareOneClock()
+    {
+        QWidget window;
+        auto *a = new TMarquee(&window);
+        auto *b = new TMarquee(&window);
+        for (TMarquee *m : {a, b}) {
+            m->resize(300, 30);
+            m->addTextItem(QStringLiteral("DOVREK"));
+        }
+        window.show();
+        a->setActive(true);
+        b->setActive(true);
+        const int startA = a->offset(), startB = b->offset();
+        QTRY_VERIFY(a->offset() < startA - 5);
+        QCOMPARE(startA - a->offset(), startB - b->offset());
     }
 
     void showAndHideOrder()
@@ -458,8 +514,8 @@ private slots:
         QCOMPARE(m.offset(), moved);
         const QImage img = m.grab().toImage();
         QCOMPARE(painted.size(), 1);
-        QCOMPARE(painted.first(), QRect(150, 5, 30, 20));
-        QCOMPARE(img.pixelColor(160, 15), QColor(Qt::red));
+        QCOMPARE(painted.first(), QRect(100, 5, 30, 20)); // 50 steps of 2 px from the right edge
+        QCOMPARE(img.pixelColor(110, 15), QColor(Qt::red));
         m.setActive(false);
         QVERIFY(!m.isActive());
         m.clearItems();

@@ -4,9 +4,10 @@
 #include "wire/records.h"
 #include "wire/stockrecord.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
+#include <charconv>
+#include <map>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace dovrek::server {
@@ -36,18 +37,18 @@ std::array<double, 4> AccountPricing::ratesFor(int markano, int anagrupno) const
 
 std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pricing, const std::vector<qint64> &stoknos)
 {
-    using enum StockRecord::Field;
-    auto table = std::make_shared<TableData>();
-    for (const FieldDef &f : StockRecord::fields()) {
-        table->columns.emplace_back(f);
-        table->columns.back().reserve(int(stoknos.size()));
-    }
-
-    QJsonArray ids;
-    for (qint64 n : stoknos)
-        ids.append(n);
+    using namespace StockRecord;
     // The part numbers travel as one bound JSON array.
-    const QString idList = QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+    std::string idList = "[";
+    for (qint64 n : stoknos) {
+        char buf[24];
+        idList.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+        idList += ',';
+    }
+    idList.back() = ']';
+    if (stoknos.empty())
+        idList = "[]";
+    const QString ids = QString::fromLatin1(idList.data(), qsizetype(idList.size()));
 
     // Names and campaign prices are looked up once per answer, not once per row.
     const auto names = [&db](const char *sql) {
@@ -66,93 +67,108 @@ std::shared_ptr<const TableData> stockRecords(Db &db, const AccountPricing &pric
                           "JOIN kampanyalar k ON k.kampanyano = f.kampanyano "
                           "WHERE f.stokno IN (SELECT value FROM json_each(?1)) AND k.aktif = 1 "
                           "AND ?2 BETWEEN k.baslangic AND k.bitis GROUP BY f.stokno");
-        q.bind(1, idList).bind(2, pricing.today());
+        q.bind(1, ids).bind(2, pricing.today());
         while (q.next())
             campaignPrices.emplace(q.toInt64(0), q.toDouble(1));
     }
-    const auto name = [](const std::unordered_map<int, QString> &map, int key) {
+    const auto nameOf = [](const std::unordered_map<int, QString> &map, int key) {
         const auto it = map.find(key);
         return it == map.end() ? QString() : it->second;
     };
+    // Few accounts have more than a handful of rate sets: each one's text is made once.
+    std::map<std::array<double, 4>, QString> discountTexts;
 
-    // Read in the database's order (no sort of wide rows), written out in the asked order.
-    struct Row {
-        QString text[BIRIM - BARKOD + 1];
-        int markano, modelno, anagrupno, durum, depo2, resim, kdv, yeni;
-        QString ozelkod;
-        double kalan, alinan, verilen, listPrice;
-    };
-    std::vector<Row> rows;
-    rows.reserve(stoknos.size());
-    std::unordered_map<qint64, size_t> rowOf;
+    // Rows are read in the database's order straight into the columns' vectors (no row objects,
+    // no call per cell into a column), then put into the asked order if it differs.
+    const std::vector<FieldDef> &defs = fields();
+    std::vector<int32_t> ints[FieldCount];
+    std::vector<double> doubles[FieldCount];
+    std::vector<QString> texts[FieldCount];
+    for (int f = 0; f < FieldCount; ++f) {
+        const FieldType type = defs[size_t(f)].type;
+        (type == FieldType::String ? void(texts[f].reserve(stoknos.size()))
+            : type == FieldType::Double ? void(doubles[f].reserve(stoknos.size())) : void(ints[f].reserve(stoknos.size())));
+    }
+    std::vector<qint64> readOrder;
+    readOrder.reserve(stoknos.size());
     auto q = db.query(
         "SELECT s.stokno, s.barkod, s.uretici_kodu, s.finish_kod, s.adi, s.diger_adi, s.oem1, s.oem2, s.oem3, s.oem4, "
         "       s.oemno, s.barkod_barkodno, s.dpkod, s.pkod, s.birim, COALESCE(s.markano, 0), COALESCE(s.modelno, 0), "
         "       COALESCE(s.anagrupno, 0), s.ozelkod, s.durum, s.depo2, s.resimno IS NOT NULL, s.kalan, s.alinan_siparis, "
         "       s.verilen_siparis, s.kdv, s.liste_fiyati, s.yeni "
         "FROM stoklar s WHERE s.stokno IN (SELECT value FROM json_each(?1)) AND s.aktif = 1");
-    q.bind(1, idList);
+    q.bind(1, ids);
     while (q.next()) {
-        Row r;
+        const qint64 stokno = q.toInt64(0);
+        readOrder.push_back(stokno);
+        ints[STOK_STOKNO].push_back(int32_t(stokno));
         for (int f = BARKOD; f <= BIRIM; ++f)
-            r.text[f - BARKOD] = q.toString(f);
-        r.markano = q.toInt(15);
-        r.modelno = q.toInt(16);
-        r.anagrupno = q.toInt(17);
-        r.ozelkod = q.toString(18);
-        r.durum = q.toInt(19);
-        r.depo2 = q.toInt(20);
-        r.resim = q.toInt(21);
-        r.kalan = q.toDouble(22);
-        r.alinan = q.toDouble(23);
-        r.verilen = q.toDouble(24);
-        r.kdv = q.toInt(25);
-        r.listPrice = q.toDouble(26);
-        r.yeni = q.toInt(27);
-        rowOf.emplace(q.toInt64(0), rows.size());
-        rows.push_back(std::move(r));
-    }
-
-    auto &c = table->columns;
-    for (qint64 stokno : stoknos) {
-        const auto found = rowOf.find(stokno);
-        if (found == rowOf.end())
-            continue;
-        const Row &r = rows[found->second];
-        c[STOK_STOKNO].appendInt(stokno);
-        for (int f = BARKOD; f <= BIRIM; ++f)
-            c[size_t(f)].appendString(r.text[f - BARKOD]);
-        c[MARKA].appendString(name(makes, r.markano));
-        c[MODEL].appendString(name(models, r.modelno));
-        c[ANAGRUP].appendString(name(groups, r.anagrupno));
-        c[OZELKOD].appendString(r.ozelkod);
-        c[DURUM].appendInt(r.durum);
-        c[Depo2].appendInt(r.depo2);
-        c[RESIM].appendInt(r.resim);
-        c[KALAN].appendDouble(r.kalan);
-        c[ALINANSIPARIS].appendDouble(r.alinan);
-        c[VERILENSIPARIS].appendDouble(r.verilen);
-        c[KDV].appendInt(r.kdv);
+            texts[f].push_back(q.toString(f));
+        const int markano = q.toInt(15), anagrupno = q.toInt(17), kdv = q.toInt(25);
+        texts[MARKA].push_back(nameOf(makes, markano));
+        texts[MODEL].push_back(nameOf(models, q.toInt(16)));
+        texts[ANAGRUP].push_back(nameOf(groups, anagrupno));
+        texts[OZELKOD].push_back(q.toString(18));
+        ints[DURUM].push_back(q.toInt(19));
+        ints[Depo2].push_back(q.toInt(20));
+        ints[RESIM].push_back(q.toInt(21));
+        doubles[KALAN].push_back(q.toDouble(22));
+        doubles[ALINANSIPARIS].push_back(q.toDouble(23));
+        doubles[VERILENSIPARIS].push_back(q.toDouble(24));
+        ints[KDV].push_back(kdv);
 
         PriceInput in;
-        in.listPrice = r.listPrice;
-        in.rates = pricing.ratesFor(r.markano, r.anagrupno);
+        in.listPrice = q.toDouble(26);
+        in.rates = pricing.ratesFor(markano, anagrupno);
         const auto campaign = campaignPrices.find(stokno);
         in.campaignPrice = campaign == campaignPrices.end() ? 0 : campaign->second;
         in.campaignsAllowed = pricing.campaignsAllowed();
-        in.vatRate = r.kdv;
-        const Price p = computePrice(in);
-        c[FIYAT].appendDouble(p.unitPrice);
-        c[LISTEFIYAT1].appendDouble(p.listPrice);
-        c[KAMPFIYAT].appendDouble(p.campaignPrice);
+        in.vatRate = kdv;
+        const Price p = computePrice(in, PriceText::Without);
+        doubles[FIYAT].push_back(p.unitPrice);
+        doubles[LISTEFIYAT1].push_back(p.listPrice);
+        doubles[KAMPFIYAT].push_back(p.campaignPrice);
         for (int i = 0; i < 4; ++i)
-            c[size_t(IND1 + i)].appendDouble(p.rates[size_t(i)]);
-        c[INDIRIMYAZI].appendString(p.discountText);
-        c[NETFIYAT].appendDouble(p.net);
-        c[KDVDAHIL].appendDouble(p.vatInclusive);
-        c[Y].appendInt(r.yeni);
-        c[K].appendInt(p.campaign);
-        ++table->rowCount;
+            doubles[IND1 + i].push_back(p.rates[size_t(i)]);
+        auto text = discountTexts.find(p.rates);
+        if (text == discountTexts.end())
+            text = discountTexts.emplace(p.rates, discountText(p.rates)).first;
+        texts[INDIRIMYAZI].push_back(text->second);
+        doubles[NETFIYAT].push_back(p.net);
+        doubles[KDVDAHIL].push_back(p.vatInclusive);
+        ints[Y].push_back(q.toInt(27));
+        ints[K].push_back(p.campaign);
+    }
+
+    // The asked order, when it is not the order read (exact code hits come first, for one).
+    std::vector<size_t> order; // read row of each answer row
+    if (readOrder != stoknos) {
+        std::unordered_map<qint64, size_t> readRow;
+        for (size_t i = 0; i < readOrder.size(); ++i)
+            readRow.emplace(readOrder[i], i);
+        for (qint64 stokno : stoknos)
+            if (const auto found = readRow.find(stokno); found != readRow.end())
+                order.push_back(found->second);
+    }
+    const auto arranged = [&order](auto &values) {
+        if (order.empty())
+            return std::move(values);
+        std::remove_reference_t<decltype(values)> out;
+        out.reserve(order.size());
+        for (size_t i : order)
+            out.push_back(values[i]);
+        return out;
+    };
+    auto table = std::make_shared<TableData>();
+    table->rowCount = int(order.empty() ? readOrder.size() : order.size());
+    for (int f = 0; f < FieldCount; ++f) {
+        const FieldDef &def = defs[size_t(f)];
+        if (def.type == FieldType::String)
+            table->columns.emplace_back(def, arranged(texts[f]), std::vector<uint8_t>{});
+        else if (def.type == FieldType::Double)
+            table->columns.emplace_back(def, arranged(doubles[f]), std::vector<uint8_t>{});
+        else
+            table->columns.emplace_back(def, arranged(ints[f]), std::vector<uint8_t>{});
     }
     return table;
 }

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cmath>
+#include <future>
 #include <iterator>
 #include <map>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace dovrek::server {
@@ -308,6 +311,41 @@ const AccountSpec kAccounts[] = {
     {1014, "120.01.014", "MARMARA DİZEL", 3, "KOCAELİ", "İZMİT", "SERKAN DOĞAN", true},
 };
 
+// Many parts at once: the triggers that keep the search index current row by row (on the parts and
+// on their further barcodes) are put aside, and the index is built in one pass over all parts when
+// they are in; then the triggers go back as they were. Row by row, each further barcode rewrote its
+// part's index entry, and indexing 1,000,000 parts took minutes.
+class BulkSearchIndex {
+public:
+    explicit BulkSearchIndex(Db &db)
+        : m_db(db)
+    {
+        // By name: a trigger on these tables for anything else keeps running while the parts go in.
+        auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('stoklar_ara_ekle', "
+                            "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil')");
+        while (q.next())
+            m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
+        for (const auto &[name, sql] : m_triggers)
+            m_db.execScript(("DROP TRIGGER \"" + name + "\";").c_str());
+    }
+    // Left without it, the generation failed: its transaction rolls back, triggers included.
+    void build()
+    {
+        // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
+        // segments to merge again and again. Back to the usual size for the updates that follow.
+        m_db.execScript("DELETE FROM stok_ara;"
+                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);"
+                        "INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;"
+                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 1048576);");
+        for (const auto &[name, sql] : m_triggers)
+            m_db.execScript((sql + ";").c_str());
+    }
+
+private:
+    Db &m_db;
+    std::vector<std::pair<std::string, std::string>> m_triggers; // name, statement
+};
+
 // The account of kOverdueDemoDealer: its debts are overdue, so the overdue warning can be seen.
 constexpr int kOverdueAccount = 1002;
 
@@ -321,7 +359,9 @@ public:
         people();
         catalogueReferences();
         campaigns();
+        BulkSearchIndex index(m_db);
         parts();
+        index.build();
         discounts();
         baskets();
         shipping();
@@ -330,6 +370,7 @@ public:
             statement(a.carino, a.carino == 1001 ? 14 : m_rng.range(2, 6));
         otherMovements(1001);
         content();
+        storeHashes();
     }
 
 private:
@@ -380,13 +421,16 @@ private:
         }
 
         int userNo = 0;
+        std::vector<std::pair<int, QString>> passwords;
         const auto addUser = [&](const char *name, const char *password, int type, int carino, int saticino, bool active) {
+            // the hash comes later (hashPasswords): the slow hashes run beside the catalogue
             auto ins = q("INSERT INTO kullanicilar (kullanicino, adi, password_hash, musteritipi, carino, saticino, mail, aktif) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            ins.args(++userNo, name, QString::fromLatin1(hashPassword(QString::fromUtf8(password))), type);
-            carino ? ins.bind(5, carino) : ins.bindNull(5);
-            saticino ? ins.bind(6, saticino) : ins.bindNull(6);
-            ins.bind(7, QString::fromUtf8(name).toLower() + QStringLiteral("@ornekbayi.com.tr")).bind(8, active).exec();
+                         "VALUES (?, ?, '', ?, ?, ?, ?, ?)");
+            passwords.emplace_back(++userNo, QString::fromUtf8(password));
+            ins.args(userNo, name, type);
+            carino ? ins.bind(4, carino) : ins.bindNull(4);
+            saticino ? ins.bind(5, saticino) : ins.bindNull(5);
+            ins.bind(6, QString::fromUtf8(name).toLower() + QStringLiteral("@ornekbayi.com.tr")).bind(7, active).exec();
             return userNo;
         };
         for (const DemoUser &u : kDemoUsers) {
@@ -402,6 +446,18 @@ private:
             const QByteArray password = QByteArray::number(m_rng.range(100000, 999999));
             addUser(name.constData(), password.constData(), 3, a.carino, 0, true);
         }
+        m_hashes = std::async(std::launch::async, [passwords = std::move(passwords)] {
+            std::vector<std::pair<int, QByteArray>> hashes;
+            for (const auto &[user, password] : passwords)
+                hashes.emplace_back(user, hashPassword(password));
+            return hashes;
+        });
+    }
+
+    void storeHashes()
+    {
+        for (const auto &[user, hash] : m_hashes.get())
+            q("UPDATE kullanicilar SET password_hash = ? WHERE kullanicino = ?").args(QString::fromLatin1(hash), user).exec();
     }
 
     void catalogueReferences()
@@ -868,6 +924,7 @@ private:
     std::vector<int> m_pictureOfType;
     std::vector<PartInfo> m_sample;
     std::map<std::tuple<int, int, int>, std::array<double, 4>> m_rates;
+    std::future<std::vector<std::pair<int, QByteArray>>> m_hashes; // user number, password hash
 };
 
 } // namespace
@@ -894,6 +951,20 @@ void generateDemoData(Db &db, const DemoOptions &options)
 {
     if (options.parts < 1)
         throw DbError("the demo needs at least one part");
+    // The whole catalogue is one transaction: a page cache that holds its working set keeps pages
+    // from being written to the log, read back and written again. Back to the usual size after.
+    int cacheSize = 0;
+    {
+        auto q = db.query("PRAGMA cache_size");
+        if (q.next())
+            cacheSize = q.toInt(0);
+    }
+    db.execScript("PRAGMA cache_size = -262144;"); // 256 MiB
+    struct RestoreCache {
+        Db &db;
+        int size;
+        ~RestoreCache() { db.execScript(("PRAGMA cache_size = " + std::to_string(size) + ";").c_str()); }
+    } restore{db, cacheSize};
     Transaction t(db);
     if (hasBusinessData(db))
         throw DbError("the database already holds data");

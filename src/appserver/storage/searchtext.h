@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+
 struct sqlite3;
 
 namespace dovrek::server {
@@ -15,6 +18,9 @@ QString foldSearchText(const QString &text);
 // The searched text of one part: every value folded, values (and "|"-separated pieces inside a
 // value) kept apart by "|", which no folded query contains, so no match spans two codes.
 QString searchDocument(const QStringList &values);
+// The same for one more value given as UTF-8, appended to a document being built: what the index
+// triggers compute for every part.
+void appendSearchDocument(std::string &document, std::string_view value);
 
 // SQL function dovrek_arama(v1, v2, ...) = searchDocument; the search index's triggers use it.
 void registerSearchFunctions(sqlite3 *db);

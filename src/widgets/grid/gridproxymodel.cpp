@@ -4,6 +4,8 @@
 #include "widgets/grid/gridtext.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <type_traits>
 
 namespace dovrek {
@@ -23,6 +25,8 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *model)
     QAbstractProxyModel::setSourceModel(grid);
     m_grid = grid;
     m_filters.clear();
+    m_textRanks.clear();
+    m_valueIndexes.clear();
     m_sortColumn = -1;
     if (m_grid) {
         connect(m_grid, &QAbstractItemModel::modelAboutToBeReset, this, &GridProxyModel::sourceAboutToBeReset);
@@ -103,10 +107,87 @@ QString GridProxyModel::filterKey(int sourceRow, int column) const
 
 bool GridProxyModel::accepts(int sourceRow) const
 {
-    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
-        if (!it.value().contains(filterKey(sourceRow, it.key())))
+    for (const auto &[column, allowed] : m_allowed)
+        if (!allowed[size_t(valueIndex(column).idOfRow[size_t(sourceRow)])])
             return false;
     return true;
+}
+
+const GridProxyModel::ValueIndex &GridProxyModel::valueIndex(int column) const
+{
+    auto found = m_valueIndexes.find(column);
+    if (found != m_valueIndexes.end())
+        return found->second;
+    ValueIndex index;
+    const int n = m_grid->rowCount();
+    index.idOfRow.resize(size_t(n));
+    const auto newId = [&](int row) {
+        index.firstRowOfId.push_back(row);
+        return int(index.firstRowOfId.size()) - 1;
+    };
+    const Column *c = m_grid->sourceColumn(column);
+    const FieldType type = c ? c->type() : FieldType::String;
+    if (c && (type == FieldType::Int32 || type == FieldType::Int64 || type == FieldType::Boolean || type == FieldType::Date)) {
+        // One text per number for these: numbered by value, without writing the texts.
+        std::unordered_map<int64_t, int> ids;
+        int nullId = -1;
+        for (int r = 0; r < n; ++r) {
+            if (c->isNull(r)) {
+                index.idOfRow[size_t(r)] = nullId < 0 ? (nullId = newId(r)) : nullId;
+                continue;
+            }
+            const auto [it, added] = ids.try_emplace(c->intAt(r), 0);
+            if (added)
+                it->second = newId(r);
+            index.idOfRow[size_t(r)] = it->second;
+        }
+    } else {
+        // Texts read in place; equal texts of a loaded column often share their storage, which
+        // answers before any hashing.
+        const std::vector<QString> *texts = c && type == FieldType::String ? &std::get<std::vector<QString>>(c->storage()) : nullptr;
+        QHash<QString, int> ids;
+        struct Seen {
+            const QChar *data = nullptr;
+            qsizetype size = 0;
+            int id = 0;
+        };
+        std::array<Seen, 64> seen{};
+        for (int r = 0; r < n; ++r) {
+            const QString key = texts ? (*texts)[size_t(r)] : filterKey(r, column);
+            Seen &s = seen[(quintptr(key.constData()) >> 4) % seen.size()];
+            if (texts && s.data == key.constData() && s.size == key.size() && !key.isEmpty()) {
+                index.idOfRow[size_t(r)] = s.id;
+                continue;
+            }
+            auto it = ids.constFind(key);
+            if (it == ids.constEnd())
+                it = ids.insert(key, newId(r));
+            index.idOfRow[size_t(r)] = it.value();
+            s = {key.constData(), key.size(), it.value()};
+        }
+    }
+    return m_valueIndexes.emplace(column, std::move(index)).first->second;
+}
+
+void GridProxyModel::forgetColumns(int first, int last)
+{
+    for (auto it = m_textRanks.begin(); it != m_textRanks.end();)
+        it = it->first >= first && it->first <= last ? m_textRanks.erase(it) : std::next(it);
+    for (auto it = m_valueIndexes.begin(); it != m_valueIndexes.end();)
+        it = it->first >= first && it->first <= last ? m_valueIndexes.erase(it) : std::next(it);
+}
+
+// The filters as a mark per value of their column, so a row is checked without its text.
+void GridProxyModel::updateAllowed()
+{
+    m_allowed.clear();
+    for (auto it = m_filters.cbegin(); it != m_filters.cend() && m_grid; ++it) {
+        const ValueIndex &index = valueIndex(it.key());
+        std::vector<uint8_t> allowed(index.firstRowOfId.size(), 0);
+        for (size_t id = 0; id < allowed.size(); ++id)
+            allowed[id] = it.value().contains(filterKey(index.firstRowOfId[id], it.key())) ? 1 : 0;
+        m_allowed.emplace(it.key(), std::move(allowed));
+    }
 }
 
 void GridProxyModel::rebuild()
@@ -114,6 +195,7 @@ void GridProxyModel::rebuild()
     m_rows.clear();
     const int n = m_grid ? m_grid->rowCount() : 0;
     m_rows.reserve(size_t(n));
+    updateAllowed();
     if (m_filters.isEmpty()) {
         for (int r = 0; r < n; ++r)
             m_rows.push_back(r);
@@ -188,8 +270,9 @@ void sortByRank(std::vector<int> &rows, bool descending, const std::vector<int> 
     rows = std::move(out);
 }
 
-// Rows go back to the dataset's order first, so ties keep it.
-void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int> &rows)
+// Rows go back to the dataset's order first, so ties keep it. ranks, when given, are the column's
+// text ranks over all rows, from an earlier sort.
+void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int> &rows, const std::vector<int> *ranks = nullptr)
 {
     if (grid) {
         // rows is a subset of the dataset's rows: put back in order in linear time.
@@ -207,6 +290,10 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
     if (!col) {
         if (!grid->column(column).text)
             return;
+        if (ranks) {
+            sortByRank(rows, desc, *ranks, {});
+            return;
+        }
         std::vector<QString> texts(size_t(grid->rowCount()));
         for (int r : rows)
             texts[size_t(r)] = grid->displayText(r, column);
@@ -218,7 +305,7 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
         [&](const auto &v) {
             using T = typename std::decay_t<decltype(v)>::value_type;
             if constexpr (std::is_same_v<T, QString>)
-                sortByRank(rows, desc, turkishRanks(v, rows), nulls);
+                sortByRank(rows, desc, ranks ? *ranks : turkishRanks(v, rows), nulls);
             else
                 sortColumn(rows, desc, nulls, [&v](int a, int b) { return v[size_t(a)] < v[size_t(b)]; });
         },
@@ -227,9 +314,41 @@ void sortByColumn(const GridModel *grid, int column, bool desc, std::vector<int>
 
 } // namespace
 
+bool GridProxyModel::sortsByText(int column) const
+{
+    if (!m_grid || column < 0 || column >= m_grid->columnCount())
+        return false;
+    if (const Column *c = m_grid->sourceColumn(column))
+        return c->type() == FieldType::String;
+    return bool(m_grid->column(column).text);
+}
+
+const std::vector<int> &GridProxyModel::textRanks(int column) const
+{
+    auto found = m_textRanks.find(column);
+    if (found != m_textRanks.end())
+        return found->second;
+    std::vector<int> all(size_t(m_grid->rowCount()));
+    for (size_t r = 0; r < all.size(); ++r)
+        all[r] = int(r);
+    std::vector<int> ranks;
+    if (const Column *c = m_grid->sourceColumn(column)) {
+        ranks = turkishRanks(std::get<std::vector<QString>>(c->storage()), all);
+    } else {
+        std::vector<QString> texts(all.size());
+        for (int r : all)
+            texts[size_t(r)] = m_grid->displayText(r, column);
+        ranks = turkishRanks(texts, all);
+    }
+    return m_textRanks.emplace(column, std::move(ranks)).first->second;
+}
+
 void GridProxyModel::sortRows(std::vector<int> &rows) const
 {
-    sortByColumn(m_grid, m_sortColumn, m_sortOrder == Qt::DescendingOrder, rows);
+    // A text column's order is worked out once per content: turning the order round, sorting it
+    // again after a filter or coming back to it costs a counting sort.
+    const std::vector<int> *ranks = sortsByText(m_sortColumn) ? &textRanks(m_sortColumn) : nullptr;
+    sortByColumn(m_grid, m_sortColumn, m_sortOrder == Qt::DescendingOrder, rows, ranks);
 }
 
 void GridProxyModel::sort(int column, Qt::SortOrder order)
@@ -312,16 +431,7 @@ std::vector<GridProxyModel::FilterValue> GridProxyModel::distinctValues(int colu
     std::vector<FilterValue> out;
     if (!m_grid || column < 0 || column >= m_grid->columnCount())
         return out;
-    QHash<QString, int> firstRow;
-    std::vector<int> rows;
-    const int n = m_grid->rowCount();
-    for (int r = 0; r < n; ++r) {
-        const QString key = filterKey(r, column);
-        if (!firstRow.contains(key)) {
-            firstRow.insert(key, r);
-            rows.push_back(r);
-        }
-    }
+    std::vector<int> rows = valueIndex(column).firstRowOfId;
     // Listed in the column's own order: numbers by value, texts alphabetically.
     sortByColumn(m_grid, column, false, rows);
     if (rows.size() > size_t(limit))
@@ -335,6 +445,8 @@ std::vector<GridProxyModel::FilterValue> GridProxyModel::distinctValues(int colu
 void GridProxyModel::sourceAboutToBeReset()
 {
     beginResetModel();
+    m_textRanks.clear();
+    m_valueIndexes.clear();
 }
 
 void GridProxyModel::sourceReset()
@@ -350,12 +462,14 @@ void GridProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelI
         return;
     const int firstCol = topLeft.column();
     const int lastCol = bottomRight.column();
+    forgetColumns(firstCol, lastCol);
     bool affectsFilter = false;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
         affectsFilter |= it.key() >= firstCol && it.key() <= lastCol;
     const bool affectsSort = m_sortColumn >= firstCol && m_sortColumn <= lastCol;
 
     if (affectsFilter) {
+        updateAllowed(); // the changed values may have new numbers
         bool membershipChanged = false;
         for (int r = topLeft.row(); r <= bottomRight.row() && !membershipChanged; ++r)
             membershipChanged = accepts(r) != (proxyRow(r) >= 0);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 namespace dovrek {
@@ -67,6 +68,16 @@ private:
     bool accepts(int sourceRow) const;
     void rebuild();
     void sortRows(std::vector<int> &rows) const;
+    bool sortsByText(int column) const;
+    const std::vector<int> &textRanks(int column) const; // over all rows, worked out once
+    // Each row's value of a column as a number: equal filter keys, equal numbers.
+    struct ValueIndex {
+        std::vector<int> idOfRow;
+        std::vector<int> firstRowOfId; // ids in the order the values first appear
+    };
+    const ValueIndex &valueIndex(int column) const;
+    void forgetColumns(int first, int last); // what was worked out for them
+    void updateAllowed();
     void rebuildInverse();
     void resortKeepingPersistent();
 
@@ -74,6 +85,10 @@ private:
     std::vector<int> m_rows;     // proxy row -> source row
     std::vector<int> m_inverse;  // source row -> proxy row or -1
     QHash<int, QSet<QString>> m_filters;
+    std::unordered_map<int, std::vector<uint8_t>> m_allowed; // by filtered column: passes, by value id
+    // By column, until its data change: read 100,000 values once, not at every sort or filter.
+    mutable std::unordered_map<int, std::vector<int>> m_textRanks;
+    mutable std::unordered_map<int, ValueIndex> m_valueIndexes;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

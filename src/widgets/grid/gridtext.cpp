@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace dovrek {
@@ -92,14 +93,20 @@ const DenseTable &dense()
 }
 
 // Multikey quicksort (Bentley and Sedgewick): partitions on one character at a time, so a long
-// prefix that many texts share is read once per text, not once per comparison.
+// prefix that many texts share is read once per text, not once per comparison. Each item carries
+// the offset of its key, so reading a character costs one memory access, not two; and a partition
+// whose texts all agree on the character jumps over their whole common prefix in one pass instead
+// of one pass per character (descriptions often share "ÖN FREN BALATASI ").
 struct KeySorter {
-    const std::vector<uint16_t> &keys;
-    const std::vector<size_t> &start; // by item
+    struct Item {
+        uint32_t key; // offset of the item's key in keys
+        int32_t index;
+    };
+    const uint16_t *keys;
 
-    uint16_t at(int item, size_t depth) const { return keys[start[size_t(item)] + depth]; }
+    uint16_t at(const Item &item, size_t depth) const { return keys[item.key + depth]; }
 
-    bool lessFrom(int a, int b, size_t depth) const
+    bool lessFrom(const Item &a, const Item &b, size_t depth) const
     {
         for (;; ++depth) {
             const uint16_t x = at(a, depth), y = at(b, depth);
@@ -110,7 +117,24 @@ struct KeySorter {
         }
     }
 
-    void sort(int *a, int n, size_t depth) const
+    // How many characters from depth on every item shares with the first (keys end with 0).
+    size_t commonPrefix(const Item *a, int n, size_t depth) const
+    {
+        const uint16_t *first = keys + a[0].key + depth;
+        size_t common = 0;
+        while (first[common] != 0)
+            ++common;
+        for (int i = 1; i < n && common > 0; ++i) {
+            const uint16_t *k = keys + a[i].key + depth;
+            size_t j = 0;
+            while (j < common && k[j] == first[j])
+                ++j;
+            common = j;
+        }
+        return common;
+    }
+
+    void sort(Item *a, int n, size_t depth) const
     {
         while (n > 1) {
             if (n < 12) {
@@ -131,6 +155,7 @@ struct KeySorter {
                 else
                     ++i;
             }
+            const bool allAgreed = lt == 0 && gt == n - 1;
             sort(a, lt, depth);
             sort(a + gt + 1, n - gt - 1, depth);
             if (pivot == 0)
@@ -138,6 +163,8 @@ struct KeySorter {
             a += lt;
             n = gt + 1 - lt;
             ++depth;
+            if (allAgreed)
+                depth += commonPrefix(a, n, depth); // skip what they all still share
         }
     }
 };
@@ -149,41 +176,86 @@ std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vect
     const DenseTable &d = dense();
     // The keys of all texts, one after the other, each ended by 0. Kept between sorts on the UI
     // thread: fresh pages for a 100,000-row key buffer cost as much as the sort.
-    thread_local std::vector<uint16_t> keys;
-    std::vector<size_t> start(rows.size() + 1);
+    thread_local std::vector<uint16_t> buffer;
+    std::vector<uint16_t> &keys = buffer; // this thread's, also where the helper thread writes
+    std::vector<KeySorter::Item> items(rows.size());
     size_t total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        start[i] = total;
+        items[i] = {uint32_t(total), int32_t(i)};
         total += size_t(texts[size_t(rows[i])].size()) + 1;
     }
-    start[rows.size()] = total;
     keys.resize(total);
-    uint16_t *out = keys.data();
-    for (int row : rows) {
-        for (QChar ch : texts[size_t(row)])
-            *out++ = d[ch.unicode()];
-        *out++ = 0;
+    const KeySorter sorter{keys.data()};
+    // Keys and sort of items [from, to).
+    const auto sortPart = [&](size_t from, size_t to) {
+        uint16_t *out = keys.data() + (from < to ? items[from].key : 0);
+        // Each text lives in an allocation of its own: fetching the ones a few rows ahead hides
+        // the wait for memory, which was most of the time spent here.
+        constexpr size_t kAhead = 8;
+        for (size_t i = from; i < to; ++i) {
+            if (i + kAhead < to)
+                __builtin_prefetch(texts[size_t(rows[i + kAhead])].constData());
+            for (QChar ch : texts[size_t(rows[i])])
+                *out++ = d[ch.unicode()];
+            *out++ = 0;
+        }
+        sorter.sort(items.data() + from, int(to - from), 0);
+    };
+    // How many characters two keys share.
+    const auto common = [&](const KeySorter::Item &x, const KeySorter::Item &y) {
+        const uint16_t *a = keys.data() + x.key, *b = keys.data() + y.key;
+        size_t n = 0;
+        while (a[n] != 0 && a[n] == b[n])
+            ++n;
+        return n;
+    };
+    // A long list is sorted in two halves at once, the first on a thread of its own, then merged:
+    // the user waits for half of it (and the merge) on a machine with a second core.
+    constexpr size_t kTwoHalvesFrom = 20000;
+    size_t shared = 0; // what every key shares: comparisons start after it
+    if (items.size() >= kTwoHalvesFrom) {
+        const size_t half = items.size() / 2;
+        auto first = std::async(std::launch::async, sortPart, size_t(0), half);
+        sortPart(half, items.size());
+        first.get();
+        // the first and the last of a sorted part share with all between them
+        shared = std::min({common(items.front(), items[half - 1]), common(items[half], items.back()),
+            common(items.front(), items[half])});
+        std::inplace_merge(items.begin(), items.begin() + ptrdiff_t(half), items.end(),
+            [&](const KeySorter::Item &a, const KeySorter::Item &b) { return sorter.lessFrom(a, b, shared); });
+    } else {
+        sortPart(0, items.size());
+        if (!items.empty())
+            shared = common(items.front(), items.back());
     }
-    std::vector<int> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    const KeySorter sorter{keys, start};
-    sorter.sort(order.data(), int(order.size()), 0);
 
-    // Neighbours in order differ or are equal; equal keys have equal lengths and bytes.
-    const auto sameKey = [&](int a, int b) {
-        const size_t n = start[size_t(a) + 1] - start[size_t(a)];
-        return n == start[size_t(b) + 1] - start[size_t(b)]
-            && std::memcmp(&keys[start[size_t(a)]], &keys[start[size_t(b)]], n * sizeof(uint16_t)) == 0;
+    // Neighbours in order differ or are equal; equal keys have equal lengths and characters.
+    const auto sameKey = [&](const KeySorter::Item &a, const KeySorter::Item &b) {
+        for (size_t j = shared;; ++j) {
+            const uint16_t x = keys[a.key + j];
+            if (x != keys[b.key + j])
+                return false;
+            if (x == 0)
+                return true;
+        }
     };
     std::vector<int> rank(texts.size(), 0);
     int r = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && !sameKey(order[i - 1], order[i]))
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && !sameKey(items[i - 1], items[i]))
             ++r;
-        rank[size_t(rows[size_t(order[i])])] = r;
+        rank[size_t(rows[size_t(items[i].index)])] = r;
     }
     return rank;
+}
+
+std::u16string turkishSortKey(QStringView text)
+{
+    const DenseTable &d = dense();
+    std::u16string key(size_t(text.size()), u'\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        key[size_t(i)] = char16_t(d[text[i].unicode()]);
+    return key;
 }
 
 bool startsWithTurkish(QStringView text, QStringView prefix)

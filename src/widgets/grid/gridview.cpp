@@ -21,8 +21,10 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
+#include <array>
 
 namespace dovrek {
 
@@ -510,23 +512,62 @@ int GridView::bestFitWidth(int column) const
     const size_t n = rows.size();
     const size_t head = std::min(n, size_t(kBestFitSampleRows / 2));
     const size_t spread = n > head ? std::min(n - head, size_t(kBestFitSampleRows / 2)) : 0;
-    const auto measure = [&](int row) {
+    // Laying out a text costs microseconds: every sampled line is estimated from its characters'
+    // advances, and only the widest few are laid out. The others are taken as their estimate plus
+    // the most that laying out added to an estimate among those few (kerning, shaping).
+    const QFontMetricsF fmf(m_options.style.cellFont);
+    std::array<qreal, 0x250> advances; // Latin and Turkish letters, -1 until asked
+    advances.fill(-1);
+    const auto estimate = [&](QStringView line) {
+        qreal w = 0;
+        for (QChar c : line) {
+            const char16_t u = c.unicode();
+            if (u < advances.size()) {
+                if (advances[u] < 0)
+                    advances[u] = fmf.horizontalAdvance(c);
+                w += advances[u];
+            } else {
+                w += fmf.horizontalAdvance(c);
+            }
+        }
+        return w;
+    };
+    struct Line {
+        qreal estimate;
+        QString text;
+    };
+    std::vector<Line> lines;
+    const auto sample = [&](int row) {
         const QString text = m_model->displayText(row, column);
         if (text.isEmpty())
             return;
-        int w = 0;
         if (text.contains(QLatin1Char('\n'))) {
-            for (const QString &line : text.split(QLatin1Char('\n')))
-                w = qMax(w, fm.horizontalAdvance(line.trimmed()));
+            for (const QString &line : text.split(QLatin1Char('\n'))) {
+                const QString trimmed = line.trimmed();
+                lines.push_back({estimate(trimmed), trimmed});
+            }
         } else {
-            w = fm.horizontalAdvance(text);
+            lines.push_back({estimate(text), text});
         }
-        width = qMax(width, w + 12);
     };
     for (size_t i = 0; i < head; ++i)
-        measure(rows[i]);
+        sample(rows[i]);
     for (size_t i = 0; i < spread; ++i)
-        measure(rows[head + (n - head) * i / spread]);
+        sample(rows[head + (n - head) * i / spread]);
+    constexpr size_t kLaidOut = 16;
+    const size_t laidOut = std::min(lines.size(), kLaidOut);
+    std::partial_sort(lines.begin(), lines.begin() + ptrdiff_t(laidOut), lines.end(),
+        [](const Line &a, const Line &b) { return a.estimate > b.estimate; });
+    qreal widest = 0, added = 0;
+    for (size_t i = 0; i < laidOut; ++i) {
+        const int exact = fm.horizontalAdvance(lines[i].text);
+        widest = qMax(widest, qreal(exact));
+        added = qMax(added, exact - lines[i].estimate);
+    }
+    if (lines.size() > laidOut)
+        widest = qMax(widest, lines[laidOut].estimate + added);
+    if (!lines.empty())
+        width = qMax(width, qCeil(widest) + 12);
     return width;
 }
 
