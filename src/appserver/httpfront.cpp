@@ -275,6 +275,7 @@ struct HttpFront::Impl {
 
     std::mutex hookMutex;
     std::function<bool()> pingHook;
+    QString busyMessage; // under hookMutex
 
     std::mutex lifeMutex; // bind, start and stop
     int listenFd = -1;
@@ -485,6 +486,11 @@ void HttpFront::Impl::begin(MHD_Connection *c, const char *url, const char *meth
         {
             std::lock_guard lock(hookMutex);
             hook = pingHook;
+            if (!busyMessage.isEmpty()) {
+                req.answer = errorAnswer(503, kServerBusyClass, busyMessage);
+                req.answerReady = true;
+                return;
+            }
         }
         const bool ready = !hook || hook();
         req.answer.status = ready ? 200 : 503;
@@ -538,6 +544,15 @@ void HttpFront::Impl::submit(MHD_Connection *c, Request &req)
         req.answerReady = true;
         queue(c, req);
         return;
+    }
+    {
+        std::lock_guard lock(hookMutex);
+        if (!busyMessage.isEmpty()) {
+            req.answer = errorAnswer(503, kServerBusyClass, busyMessage);
+            req.answerReady = true;
+            queue(c, req);
+            return;
+        }
     }
     {
         std::lock_guard lock(connMutex);
@@ -669,6 +684,12 @@ void HttpFront::Impl::watch()
 }
 
 HttpFront::~HttpFront() { stop(); }
+
+void HttpFront::setBusy(const QString &message)
+{
+    std::lock_guard lock(d->hookMutex);
+    d->busyMessage = message;
+}
 
 void HttpFront::setPingHook(std::function<bool()> hook)
 {

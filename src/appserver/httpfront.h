@@ -85,6 +85,9 @@ public:
 
     // A ping answered false gets 503, as a server that is not ready (tests script it).
     void setPingHook(std::function<bool()> hook);
+    // While the message is not empty the server is busy: a ping gets 503 and every call the
+    // error kServerBusyClass with the message, and no call reaches the dispatcher.
+    void setBusy(const QString &message);
 
     bool bind();          // binds host:port (a free port when 0); false on failure
     int port() const;     // the bound port

@@ -6,8 +6,10 @@
 #include "data/hextext.h"
 #include "data/money.h"
 #include "platform/testing/messagerecorder.h"
+#include "widgets/grid/gridicons.h"
 #include "widgets/moneyedit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +190,69 @@ private slots:
         fillFromStockRecord(d, stok, type);
         QCOMPARE(!d.birimfiyat->isReadOnly(), editable);
         QVERIFY(d.kdvdahiltutar->isReadOnly());
+    }
+
+    // Where the quantity is chosen, the part's stock state in words and in the legend's colour.
+    void stockStateBesideTheQuantity_data()
+    {
+        QTest::addColumn<QVariant>("durum");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("none") << QVariant(0) << "Yok";
+        QTest::newRow("in stock") << QVariant(1) << "Var";
+        QTest::newRow("call us") << QVariant(2) << "Telefon Açınız";
+        QTest::newRow("on the way") << QVariant(3) << "Yolda";
+        QTest::newRow("special order") << QVariant(4) << "Özel Sipariş";
+        QTest::newRow("being procured") << QVariant(5) << "Tedarik Sürecinde";
+        QTest::newRow("unknown code") << QVariant(9) << "";
+        QTest::newRow("empty") << QVariant() << "";
+    }
+    void stockStateBesideTheQuantity()
+    {
+        QFETCH(QVariant, durum);
+        QFETCH(QString, words);
+        Dataset stok;
+        stok.load(test::oneRow({{"STOK_STOKNO", FieldType::Int32, 7}, {"DURUM", FieldType::Int32, durum}}));
+        stok.first();
+        Tstokayarinti d;
+        d.setStockState(stockStateOf(stok));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.stockState->text(), words);
+        QCOMPARE(d.stockState->isVisible(), !words.isEmpty());
+        if (words.isEmpty())
+            return;
+        QCOMPARE(d.stockState->palette().color(QPalette::WindowText), GridIcons::statusColour(durum.toInt()));
+        // Beside the quantity, on its line.
+        QVERIFY(qAbs(d.stockState->geometry().center().y() - d.adet->geometry().center().y()) < d.adet->height() / 2);
+        QVERIFY(d.stockState->x() > d.adet->x() + d.adet->width());
+    }
+
+    // From the quantity the keyboard goes to the buttons; Enter presses the focused one.
+    void keyboardGoesFromTheQuantityToTheButtons()
+    {
+        Dataset stok;
+        loadRecord(stok, 0, 1, 1, 1, "0+0+0+0");
+        Tstokayarinti d;
+        fillFromStockRecord(d, stok, 3);
+        testing::whenModalShown([&d](QWidget *) {
+            QCOMPARE(QApplication::focusWidget(), d.adet);
+            QTest::keyClick(d.adet, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.ParcaliTus1);
+            QTest::keyClick(d.ParcaliTus1, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.ParcaliTus2);
+            QTest::keyClick(d.ParcaliTus2, Qt::Key_Return);
+        });
+        QCOMPARE(d.exec(), int(QDialog::Rejected));
+
+        // A salesperson's unit price box is on the way, as it takes input.
+        Tstokayarinti s;
+        fillFromStockRecord(s, stok, 2);
+        testing::whenModalShown([&s](QWidget *) {
+            QTest::keyClick(s.adet, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), s.birimfiyat);
+            s.reject();
+        });
+        s.exec();
     }
 
     void hexadecimalPictureText_data()

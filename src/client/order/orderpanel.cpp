@@ -2,6 +2,7 @@
 
 #include "client/basket/baskettotals.h"
 #include "client/order/tonaysip.h"
+#include "client/shortcuts.h"
 #include "data/checks.h"
 #include "data/money.h"
 #include "platform/async.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace dovrek {
@@ -102,6 +104,7 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
     m_aciklamagir->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: rgb(246, 249, 251); color: black; font: bold 11px \"Tahoma\"; }"));
     limitLength(m_aciklamagir, kOrderNoteMaxLength);
+    m_aciklamagir->setTabChangesFocus(true); // Tab goes on to "Gönder"; a note needs no tab character
     note->addWidget(m_aciklamagir, 1);
     buildTotals(noteGroup);
     row->addWidget(noteGroup, 1);
@@ -115,6 +118,12 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
         buttons->addWidget(b);
     }
     connect(send, &QPushButton::clicked, this, &OrderPanel::Button1Click);
+    send->setToolTip(QStringLiteral("Gönder (Ctrl+Enter)"));
+    for (const QKeySequence &key : keys::sendOrder) {
+        auto *shortcut = new QShortcut(key, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &OrderPanel::Button1Click);
+    }
     row->addLayout(buttons);
     page->layout()->addWidget(panel);
 

@@ -25,6 +25,7 @@ public:
     TPictureBox *Image1;
     QLabel *barkod, *adi, *finishkod, *marka, *model;
     QSpinBox *adet;
+    QLabel *stockState; // the part's stock state in words, beside the quantity
     QLabel *Label2, *indirimoran;
     TMoneyEdit *birimfiyat, *indtutar, *kdvdahiltutar, *geneltutar;
     QPushButton *ParcaliTus1, *ParcaliTus2;
@@ -43,6 +44,8 @@ public:
     // The confirmed quantity; nullopt while the box holds no number.
     std::optional<int> quantity() const;
     void setUnitPriceEditable(bool editable);
+    // The stock state (DURUM) in words and in the legend's colour; nothing for an unknown code.
+    void setStockState(std::optional<int> durum);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,7 +54,12 @@ protected:
 
 private:
     void confirm();
+
+    QLabel *m_stockStateIcon;
 };
+
+// The DURUM of a list's current record; nullopt when the list has none.
+std::optional<int> stockStateOf(Dataset &record);
 
 // Fills the dialog from the current record of a stock list: codes, picture left as it is, and
 // the prices of a normal (K = 0) or campaign (K > 0) part; any other K fills no price.

@@ -45,6 +45,8 @@ public:
     void S2Click(); // "Sepete Ekle", and a double click on a row
 
     void signedIn() override;
+    // The list when it has rows, else the search box.
+    QWidget *keyboardEntry() const override;
     // After a change of customer the list belongs to the old one; a running search empties it
     // when it ends.
     void customerChanged();
@@ -53,8 +55,12 @@ signals:
     // The completion step of a search has run.
     void searchFinished(bool hata);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void finished(bool hata);
+    bool intoResults(); // from the search box into the list, on its first row
     void empty(const QString &caption);
 
     SearchBar m_bar;
