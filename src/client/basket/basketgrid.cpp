@@ -38,6 +38,7 @@ GridView *makeBasketGrid(Dataset *sepet, QWidget *parent)
         .footer = true};
     options.style.rowHeight = 40;
     options.compactRowHeight = 20; // half the normal rows: twice as many of them
+    options.rememberColumns = false; // the store keeps only the compact rows
     options.style.headerHeight = 40;
     options.style.evenRow = Qt::white;
     options.style.oddRow = QColor(239, 239, 239);

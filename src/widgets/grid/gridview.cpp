@@ -356,7 +356,7 @@ bool GridView::setColumnVisibleByUser(int column, bool visible)
     if (!visible && isColumnVisible(column) && visibleColumns().size() == 1)
         return false;
     setColumnVisible(column, visible);
-    if (m_store)
+    if (m_store && m_options.rememberColumns)
         m_store->setVisible(m_options.viewName, columnKey(m_model->column(column)), visible);
     return true;
 }
@@ -905,7 +905,7 @@ void GridView::setVisibilityStore(std::shared_ptr<GridVisibilityStore> store)
 
 void GridView::restoreColumnVisibility()
 {
-    if (!m_store)
+    if (!m_store || !m_options.rememberColumns)
         return;
     for (int c = 0; c < columnCount(); ++c) {
         if (!isColumnCustomizable(c))

@@ -47,6 +47,9 @@ struct GridOptions {
     // Rows of this height when the user switches compact rows on in the grid's menus; 0: the
     // grid offers no compact rows.
     int compactRowHeight = 0;
+    // Whether the visibility store keeps the columns the user showed or hid (it keeps the compact
+    // rows either way).
+    bool rememberColumns = true;
 };
 
 // One column of a grid as feature code and tests reach it, named like "cxGrid1DBTableView1ADI".
