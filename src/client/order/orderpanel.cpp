@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -203,6 +204,15 @@ void OrderPanel::SepetBilgileriAc()
         idsAndNames(m_teslimbox, proxy.TeslimVer());
         m_teslimbox->setItemIndex(1);
         idsAndNames(m_boxkargo, proxy.KargoVer());
+        // Options made after the panel would come last in the Tab order; they belong before the firm.
+        QWidget *before = m_kargocombo->previousInFocusChain();
+        while (before != m_kargocombo && !(before->focusPolicy() & Qt::TabFocus)) // Qt orders only focusable ones
+            before = before->previousInFocusChain();
+        for (TRadioGroup *group : {m_teslimbox, m_boxkargo})
+            for (int i = 0; i < group->count(); ++i) {
+                QWidget::setTabOrder(before, group->button(i));
+                before = group->button(i);
+            }
     });
 }
 
