@@ -15,6 +15,7 @@
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
 #include "rpc/proxy.h"
+#include "widgets/grid/gridcolumn.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/radiogroup.h"
 #include "widgets/testing/modalanswerer.h"
@@ -261,14 +262,10 @@ private slots:
         GridView *stock = child<GridView>(&w, "cxGrid1");
         QCOMPARE(focused(), stock->view());
         const int record = stock->focusedRecord();
-        const int stokno = stockOf(w)->stok.valueAt(record, stockOf(w)->stok.fieldByName(QStringLiteral("STOK_STOKNO")).index()).toInt();
-        double inBasket = 0;
-        Dataset &sepet = basketOf(w)->sepet;
-        for (sepet.first(); !sepet.eof(); sepet.next())
-            if (sepet.fieldByName(QStringLiteral("STOKNO")).asInteger() == stokno)
-                inBasket = sepet.fieldByName(QStringLiteral("MIKTAR")).asFloat();
+        const int stokno = int(GridRow(&stockOf(w)->stok, record).asInteger(QStringLiteral("STOK_STOKNO")));
 
-        // The product dialog: the quantity has the focus, Enter adds.
+        // The product dialog (or, for a part in the basket already, its line's): the quantity has
+        // the focus, Enter confirms.
         bool onQuantity = false;
         testing::whenModalShown([&](QWidget *modal) {
             QWidget *at = modal->focusWidget();
@@ -285,7 +282,16 @@ private slots:
 
         // The basket, a shipping option, a note, then "Gönder" and "Evet".
         press(Qt::Key_2, Qt::AltModifier);
-        QCOMPARE(focused(), child<GridView>(&w, "cxGrid2")->view());
+        GridView *basket = child<GridView>(&w, "cxGrid2");
+        QCOMPARE(focused(), basket->view());
+        // Down to the part's line; Space ticks it when it is not.
+        const auto line = [&](const char *field) { return GridRow(&basketOf(w)->sepet, basket->focusedRecord()).asInteger(QString::fromLatin1(field)); };
+        for (int i = 0; i < basketOf(w)->sepet.recordCount() && line("STOKNO") != stokno; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(int(line("STOKNO")), stokno);
+        if (line("SEC") == 0)
+            press(Qt::Key_Space);
+        QTRY_COMPARE(int(line("SEC")), 1);
         auto *shipping = child<TRadioGroup>(&w, "boxkargo");
         QTRY_VERIFY(shipping->count() > 1 && shipping->button(1)->isVisible()); // the options have come
         QVERIFY(tabTo(shipping));
@@ -314,7 +320,7 @@ private slots:
                           "WHERE s.siparisno = (SELECT MAX(siparisno) FROM siparisler) AND l.stokno = ?");
         q.args(stokno);
         QVERIFY(q.next());
-        QCOMPARE(q.toDouble(0), inBasket + 3);
+        QCOMPARE(q.toDouble(0), 3.0);
         QCOMPARE(q.toString(1), QStringLiteral("Klavyeyle"));
     }
 };
