@@ -16,7 +16,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("shortcutsDialog"));
     setWindowTitle(QStringLiteral("Kısayollar"));
-    resize(760, 600);
+    resize(940, 640);
 
     m_table->setObjectName(QStringLiteral("shortcutsTable"));
     m_table->setColumnCount(3);
