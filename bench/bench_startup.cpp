@@ -7,6 +7,7 @@
 //                                           (one start, pictures of the window and the sign-in)
 
 #include "client/config.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
@@ -41,6 +42,8 @@ int runOnce(int argc, char **argv, const QString &screenshot, const QString &sig
     QApplication app(argc, argv);
     prepareApplication();
     TForm1 form(DeploymentConfig::fromEnvironment());
+    // Timed to the first load's end; the opening advertisements after it wait for the user.
+    setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); });
     testing::whenModalShown([signInShot](QWidget *modal) {
         auto *giris = qobject_cast<Tgirisform *>(modal);
         if (!giris)

@@ -13,6 +13,7 @@
 
 #include "client/config.h"
 #include "client/shell/startup.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "client/basket/basketpage.h"
@@ -175,6 +176,7 @@ struct DemoServer {
 // Signs in on the demo server with remembered credentials, as a dealer would start the program.
 bool signIn(TForm1 &w)
 {
+    setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); }); // the searches are timed, not the slideshow
     testing::whenModalShown([](QWidget *modal) {
         if (auto *giris = qobject_cast<Tgirisform *>(modal))
             giris->Button1->click();

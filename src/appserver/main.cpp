@@ -6,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    dovrek::server::blockStopSignals();
     // Image plugins (demo pictures) need the application object.
     QCoreApplication app(argc, argv);
     const auto parsed = dovrek::server::parseServerArguments(app.arguments());

@@ -169,7 +169,22 @@ int listCommand(const ServerOptions &options)
     return 0;
 }
 
+sigset_t stopSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
 } // namespace
+
+void blockStopSignals()
+{
+    const sigset_t set = stopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 int runServer(const ServerOptions &options)
 {
@@ -183,8 +198,16 @@ int runServer(const ServerOptions &options)
     };
     bool demoPending = false;
     try {
-        if (!options.registerWorkstation.isEmpty() || options.listWorkstations || !options.setPasswordUser.isEmpty())
+        const bool loopback = isLoopbackAddress(options.host);
+        // A command, and a server off this machine (its demo users are checked below), need the data
+        // now; otherwise the demo data is made after the port is open.
+        if (options.isAdministrationCommand() || !loopback)
             prepareDatabase(options);
+        if (options.isAdministrationCommand()) {
+            // A command ends where Ctrl-C meets it (it may wait for a password on standard input).
+            const sigset_t stopSignals = stopSignalSet();
+            pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+        }
         if (!options.registerWorkstation.isEmpty())
             return registerCommand(options);
         if (options.listWorkstations)
@@ -192,16 +215,25 @@ int runServer(const ServerOptions &options)
         if (!options.setPasswordUser.isEmpty())
             return setPasswordCommand(options);
         demoPending = prepareSchema(options);
+        if (!loopback) {
+            // The demo passwords are published; on a network they would open real accounts.
+            Db db(options.databasePath);
+            const QStringList exposed = demoUsersWithPublicPassword(db);
+            if (!exposed.isEmpty()) {
+                std::fprintf(stderr,
+                    "dovrek-appserver: %s still have the published demo password; set theirs with --set-password NAME "
+                    "or serve on a loopback address\n",
+                    qPrintable(exposed.join(QStringLiteral(", "))));
+                return 2;
+            }
+        }
     } catch (const DbError &e) {
         return databaseError(e);
     }
 
-    // The stopSignals are taken by sigwait below; blocked before any worker thread exists so that
-    // none of them is interrupted instead.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
+    // Already blocked by main; a stop asked for while the database was prepared is pending and
+    // ends the server as soon as it serves.
+    const sigset_t stopSignals = stopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     ServiceOptions serviceOptions;

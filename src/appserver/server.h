@@ -12,4 +12,9 @@ void prepareDatabase(const ServerOptions &options);
 // Returns the process exit code.
 int runServer(const ServerOptions &options);
 
+// Blocks SIGTERM and SIGINT in the calling thread and so in every thread started after it; the
+// server takes them with sigwait. Call first thing in main: a thread started earlier (libraries
+// start some) would otherwise take the signal with its default action and kill the process.
+void blockStopSignals();
+
 } // namespace dovrek::server

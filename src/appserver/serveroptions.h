@@ -30,6 +30,11 @@ struct ServerOptions {
     QString registerUser;           // ... to this user name
     bool listWorkstations = false;
     QString setPasswordUser;        // sets this user's password, read from standard input
+
+    bool isAdministrationCommand() const
+    {
+        return !registerWorkstation.isEmpty() || listWorkstations || !setPasswordUser.isEmpty();
+    }
 };
 
 struct ParsedArguments {

@@ -3,7 +3,7 @@
 #include "widgets/grid/gridview.h"
 
 #include <QAbstractItemView>
-
+#include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -29,6 +29,23 @@ void TabPage::activate()
             return;
         }
     }
+}
+
+void fitToScreen(GridView &grid, int ekranGenisligi)
+{
+    if (ekranGenisligi < kGenisEkran) {
+        grid.bestFit();
+        return;
+    }
+    grid.beginUpdate();
+    grid.applyWeightedWidths();
+    grid.endUpdate();
+}
+
+int screenWidthOf(const QWidget *widget)
+{
+    const QScreen *s = widget ? widget->screen() : nullptr;
+    return s ? s->geometry().width() : 1920;
 }
 
 } // namespace dovrek

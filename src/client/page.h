@@ -14,6 +14,7 @@ namespace dovrek {
 
 class Connection;
 class Dataset;
+class GridView;
 class TBusyIndicator;
 class TSonucBilgisi;
 class Tstokayarinti;
@@ -25,6 +26,12 @@ using DialogFill = std::function<void(Tstokayarinti &dialog, Dataset &record)>;
 // Below this width (of the screen for the basket, of the main window for the stock list) the
 // lists take their narrow layout.
 inline constexpr int kGenisEkran = 1153;
+
+// The width rule of the lists that follow the screen: on a screen narrower than kGenisEkran every
+// visible column fits its content, otherwise they share the grid's width by weight.
+void fitToScreen(GridView &grid, int ekranGenisligi);
+// The width of the screen the widget is shown on; 1920 when it is on none.
+int screenWidthOf(const QWidget *widget);
 
 // What a tab page may use of the main window, and nothing more.
 struct PageContext {
@@ -38,6 +45,9 @@ struct PageContext {
     // else the product dialog filled by `fill`, whose confirmation adds the part to the basket.
     // The list's cursor goes to the part.
     std::function<void(int Stokno, Dataset &liste, const DialogFill &fill)> StokAc;
+    // Carries out an announcement's or an advertisement's action text (content/action.h): the
+    // campaign or new-products tab, or a stock search.
+    std::function<void(const QString &arama)> applyAction;
 };
 
 // A tab of the main window. It builds its controls into its sheet, owns its datasets, and loads

@@ -20,18 +20,17 @@ int digit(QChar c)
 
 QByteArray ResimVer1(const QString &a)
 {
-    QByteArray out;
-    out.reserve(a.size() / 2 + 1);
-    for (qsizetype i = 0; i < a.size(); i += 2) {
-        const QString pair = a.mid(i, 2);
-        int value = 0;
-        for (QChar c : pair) {
-            const int d = digit(c);
-            if (d < 0)
-                throw ConvertError(QStringLiteral("'%1' geçerli bir onaltılık sayı değil").arg(pair));
-            value = value * 16 + d;
-        }
-        out.append(char(value));
+    // Pictures of hundreds of kilobytes come this way: no allocation per pair.
+    const qsizetype n = a.size();
+    QByteArray out(n / 2 + n % 2, Qt::Uninitialized);
+    const QChar *text = a.constData();
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; i += 2) {
+        const int hi = digit(text[i]);
+        const int lo = i + 1 < n ? digit(text[i + 1]) : 0;
+        if (hi < 0 || lo < 0)
+            throw ConvertError(QStringLiteral("'%1' geçerli bir onaltılık sayı değil").arg(a.mid(i, 2)));
+        *o++ = char(i + 1 < n ? hi * 16 + lo : hi);
     }
     return out;
 }

@@ -21,6 +21,19 @@
 using namespace dovrek;
 using dovrek::test::AppServerProcess;
 
+namespace {
+
+int setPassword(const QString &databasePath, const char *user, const char *password)
+{
+    QProcess p;
+    p.start(DOVREK_APPSERVER, {"--db", databasePath, "--set-password", QString::fromLatin1(user)});
+    p.write(QByteArray(password) + '\n');
+    p.closeWriteChannel();
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
 class TestAppServerProcess : public QObject {
     Q_OBJECT
 
@@ -168,6 +181,34 @@ private slots:
 
     // Passwords are set from standard input and take effect at once: the old one and the sessions
     // opened with it stop working.
+    // The published demo passwords keep the server on loopback until every one is changed.
+    void demoPasswordsKeepTheServerOffTheNetwork()
+    {
+        AppServerProcess demo(DOVREK_APPSERVER);
+        QVERIFY(demo.isListening());
+        QCOMPARE(demo.terminate(), 0);
+        const QStringList offLoopback{"--db", demo.databasePath(), "--listen", "0.0.0.0", "--port", "0", "--allow-plain-http"};
+        QProcess refused;
+        refused.start(DOVREK_APPSERVER, offLoopback);
+        QVERIFY(refused.waitForFinished(60000));
+        QCOMPARE(refused.exitCode(), 2);
+        const QByteArray message = refused.readAllStandardError();
+        for (const char *name : {"BAYI,", "BAYI4", "SATICI", "YETKILI"})
+            QVERIFY2(message.contains(name), message.constData());
+        QVERIFY2(!message.contains("PASIF"), message.constData()); // inactive: its password opens nothing
+
+        for (const char *name : {"BAYI", "BAYI4", "SATICI"})
+            QCOMPARE(setPassword(demo.databasePath(), name, "kendi-sifresi-1"), 0);
+        refused.start(DOVREK_APPSERVER, offLoopback);
+        QVERIFY(refused.waitForFinished(60000));
+        QCOMPARE(refused.exitCode(), 2);
+        QVERIFY(refused.readAllStandardError().contains(": YETKILI still have"));
+
+        QCOMPARE(setPassword(demo.databasePath(), "YETKILI", "kendi-sifresi-2"), 0);
+        AppServerProcess served(DOVREK_APPSERVER, offLoopback); // the later --db and --listen hold
+        QVERIFY2(served.isListening(), served.errorOutput().constData());
+    }
+
     void passwordIsSetByTheAdministrationCommand()
     {
         AppServerProcess server(DOVREK_APPSERVER);
@@ -185,6 +226,14 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(!p.readAllStandardOutput().contains("YENI-SIFRE-2"));
+
+        // Ctrl-C ends the command while it waits for the password.
+        QProcess waiting;
+        waiting.start(DOVREK_APPSERVER, {"--db", server.databasePath(), "--set-password", "BAYI"});
+        QVERIFY(waiting.waitForStarted());
+        QTest::qWait(500);
+        ::kill(pid_t(waiting.processId()), SIGINT);
+        QVERIFY(waiting.waitForFinished(10000));
 
         try {
             proxy.AcilisReklamAdet(); // public: still answered

@@ -174,7 +174,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("listens");
-        const QStringList anyAddress{QStringLiteral("--listen"), QStringLiteral("0.0.0.0")};
+        // No demo data: its published passwords keep a server off the network (tested elsewhere).
+        const QStringList anyAddress{QStringLiteral("--listen"), QStringLiteral("0.0.0.0"), QStringLiteral("--no-demo")};
         QTest::newRow("plain, all addresses") << anyAddress << false;
         QTest::newRow("plain, loopback by name") << QStringList{QStringLiteral("--listen"), QStringLiteral("localhost")} << true;
         QTest::newRow("plain, all addresses, told") << anyAddress + QStringList{QStringLiteral("--allow-plain-http")} << true;

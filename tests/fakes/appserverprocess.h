@@ -73,9 +73,15 @@ public:
     int terminate(int timeoutMs = 10000)
     {
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(timeoutMs))
+        if (!m_process.waitForFinished(timeoutMs)) {
+            qWarning("dovrek-appserver still running %d ms after SIGTERM", timeoutMs);
             return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        }
+        if (m_process.exitStatus() != QProcess::NormalExit) {
+            qWarning("dovrek-appserver crashed after SIGTERM: %s", m_process.readAllStandardError().constData());
+            return -1;
+        }
+        return m_process.exitCode();
     }
 
     // Runs the server program once more on the same database (administration commands).

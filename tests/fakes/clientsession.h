@@ -5,6 +5,7 @@
 #include "appserverprocess.h"
 
 #include "client/config.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "platform/identity.h"
@@ -41,9 +42,15 @@ inline DeploymentConfig clientConfig(int port)
 inline DeploymentConfig clientConfig(const AppServerProcess &server) { return clientConfig(server.port()); }
 
 // Runs the window's start-up with the credentials typed into the sign-in dialog; false when the
-// sign-in did not succeed.
+// sign-in did not succeed. The demo data's opening advertisements would hold every test at a
+// modal slideshow after the first load: it is closed at once, unless the test answers it itself
+// (setSlideshowHook).
 inline bool signIn(TForm1 &w, const QString &name, const QString &password)
 {
+    if (SlideshowHook own = setSlideshowHook({}))
+        setSlideshowHook(std::move(own));
+    else
+        setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); });
     testing::whenModalShown([name, password](QWidget *modal) {
         auto *giris = qobject_cast<Tgirisform *>(modal);
         if (!giris)

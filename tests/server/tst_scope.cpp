@@ -76,6 +76,8 @@ const std::map<QString, ScopedCall> &scopedCalls()
         {"BalonGetir", {false, [=](Target &) { return std::vector<WireValue>{claimedRecord(kVictim)}; }}},
         {"StokAraGetirDovrek", {false, [=](Target &) { return std::vector<WireValue>{s("FİLTRESİ"), claimedRecord(kVictim)}; }}},
         {"CariVadeGunGecmismiBul", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"YenilerVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"KampanyaliVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(3)}; }}},
         {"SepetEkle2", {true, [=](Target &) {
              return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(11), s("B"), s("A"), d(3), d(20), d(1), d(0),
                  i(kVictimUser), i(0), d(0), d(0), d(0)};
@@ -109,7 +111,9 @@ bool isEmptyValue(const WireValue &v)
         return !v.toBool();
     case WireType::Table:
     case WireType::Packet:
-        return v.toTable()->rowCount == 0;
+        // Out of scope a table has no columns either; a served one may have no rows (a customer
+        // without campaigns asking for the campaign list).
+        return v.toTable()->rowCount == 0 && v.toTable()->columns.empty();
     case WireType::Stream:
         return v.toStream().isEmpty();
     case WireType::Object:

@@ -5,6 +5,7 @@
 #include "ipservice.h"
 
 #include "client/shell/startup.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
 #include "platform/async.h"
@@ -16,6 +17,7 @@
 #include "widgets/countedtab.h"
 #include "widgets/gifencoder.h"
 #include "widgets/gifresim.h"
+#include "widgets/grid/gridview.h"
 #include "widgets/marquee.h"
 #include "widgets/messagebox.h"
 #include "widgets/testing/modalanswerer.h"
@@ -181,6 +183,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home.setUp());
+        // The first load announces three advertisements; their slideshow has tests of its own.
+        setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); });
     }
 
     void init()
@@ -463,6 +467,12 @@ private slots:
             rules << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(grids[int(r.grid)]), r.field, r.visible ? "+" : "-");
         }
         QTEST(rules, "rules");
+        // The rules reach the new-products and campaign grids.
+        for (const ColumnRule &r : w->kolonKurallari()) {
+            const char *grid = r.grid == UserGrid::NewProducts ? "cxGrid6" : r.grid == UserGrid::Campaign ? "cxkampanyali" : nullptr;
+            if (grid)
+                QCOMPARE(child<GridView>(w.get(), grid)->column(r.field)->isVisible(), r.visible);
+        }
         if (type == 1 || type == 2)
             QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Seçilen Müşteri"));
     }

@@ -42,7 +42,30 @@ void loadRecord(Dataset &ds, const QVariant &k, double fiyat, double net, double
     ds.first();
 }
 
+// A record of the new-products or campaign list: prices as the server sends them, VAT rate and K.
+void loadListRecord(Dataset &ds, const QVariant &k, double fiyat, double net, double kdv, double kdvDahil)
+{
+    using T = FieldType;
+    const TableData t = test::oneRow({
+        {"STOK_STOKNO", T::Int32, 8},
+        {"BARKOD", T::String, "1K0-698-151"},
+        {"ADI", T::String, "ARKA FREN DİSKİ"},
+        {"FIYAT", T::Double, fiyat},
+        {"NETFIYAT", T::Double, net},
+        {"KDV", T::Int32, kdv},
+        {"KDVDAHIL", T::Double, kdvDahil},
+        {"INDIRIMYAZI", T::String, "10+0+0+0"},
+        {"K", T::Int32, k},
+    });
+    ds.load(t);
+    ParaDuzenle(ds);
+    ds.first();
+}
+
+using Fill = void (*)(Tstokayarinti &, Dataset &);
+
 void pressEnter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
 
 } // namespace
 
@@ -75,7 +98,7 @@ private slots:
         Dataset stok;
         loadRecord(stok, k, 1250, 1068.75, 1282.5, "10+5+0+0");
         Tstokayarinti d;
-        fillFromStockRecord(d, stok, 3);
+        fillFromStockRecord(d, stok);
         QCOMPARE(d.barkod->text(), QString("04E-115-561"));
         QCOMPARE(d.adi->text(), QString("ÖN FREN BALATASI GOLF"));
         QCOMPARE(d.model->text(), QString("GOLF VII"));
@@ -108,7 +131,7 @@ private slots:
         Dataset stok;
         loadRecord(stok, 0, 1, 1, kdvDahil, "0+0+0+0");
         Tstokayarinti d;
-        fillFromStockRecord(d, stok, 3);
+        fillFromStockRecord(d, stok);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.geneltutar->text(), shown); // one piece, when the dialog appears
@@ -153,7 +176,6 @@ private slots:
     void enterInThePriceBoxDoesNothing()
     {
         Tstokayarinti d;
-        d.setUnitPriceEditable(true);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         pressEnter(d.birimfiyat);
@@ -171,25 +193,97 @@ private slots:
         QVERIFY(!d.isVisible());
     }
 
-    void unitPriceEditableForSalespeopleOnly_data()
+    // The server prices every basket line itself, so no variant lets a price be typed: it would
+    // reach nothing.
+    void everyPriceBoxIsReadOnly_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("editable");
-        QTest::newRow("salesperson") << 1 << true;
-        QTest::newRow("salesperson with price rights") << 2 << true;
-        QTest::newRow("customer") << 3 << false;
-        QTest::newRow("customer without campaigns") << 4 << false;
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QVariant>("k");
+        QTest::newRow("stock list") << Fill(fillFromStockRecord) << QVariant(0);
+        QTest::newRow("new products") << Fill(fillFromNewProductRecord) << QVariant(0);
+        QTest::newRow("new product on campaign") << Fill(fillFromNewProductRecord) << QVariant(1);
+        QTest::newRow("campaign list") << Fill(fillFromCampaignRecord) << QVariant(1);
     }
-    void unitPriceEditableForSalespeopleOnly()
+    void everyPriceBoxIsReadOnly()
     {
-        QFETCH(int, type);
-        QFETCH(bool, editable);
-        Dataset stok;
-        loadRecord(stok, 0, 10, 9, 10.8, "10+0+0+0");
+        QFETCH(Fill, fill);
+        QFETCH(QVariant, k);
+        Dataset list;
+        loadListRecord(list, k, 10, 9, 20, 10.8);
         Tstokayarinti d;
-        fillFromStockRecord(d, stok, type);
-        QCOMPARE(!d.birimfiyat->isReadOnly(), editable);
-        QVERIFY(d.kdvdahiltutar->isReadOnly());
+        fill(d, list);
+        for (TMoneyEdit *box : {d.birimfiyat, d.indtutar, d.kdvdahiltutar, d.geneltutar})
+            QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+    }
+
+    void listVariantsFillTheirOwnWay_data()
+    {
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QVariant>("k");
+        QTest::addColumn<QString>("priceCaption");
+        QTest::addColumn<QString>("discountCaption");
+        QTest::addColumn<QString>("vatInclusive");
+        // Net 100 with 20 % VAT; the server's VAT-inclusive price is 119,99 on purpose.
+        QTest::newRow("new product") << Fill(fillFromNewProductRecord) << QVariant(0) << "Fiyat:"
+                                     << "İndirim:  % 10+0+0+0" << "120,00";
+        QTest::newRow("new product, empty K") << Fill(fillFromNewProductRecord) << QVariant() << "Fiyat:"
+                                              << "İndirim:  % 10+0+0+0" << "120,00";
+        QTest::newRow("new product on campaign") << Fill(fillFromNewProductRecord) << QVariant(1)
+                                                 << "Kampanyalı Fiyat:" << "Kampanyalı 10+0+0+0" << "119,99";
+        QTest::newRow("campaign list") << Fill(fillFromCampaignRecord) << QVariant(0) << "Kampanyalı Fiyat:"
+                                       << "Kampanyalı 10+0+0+0" << "119,99";
+    }
+    void listVariantsFillTheirOwnWay()
+    {
+        QFETCH(Fill, fill);
+        QFETCH(QVariant, k);
+        Dataset list;
+        loadListRecord(list, k, 111.11, 100, 20, 119.99);
+        Tstokayarinti d;
+        fill(d, list);
+        QCOMPARE(d.barkod->text(), QString("1K0-698-151"));
+        QCOMPARE(d.adi->text(), QString("ARKA FREN DİSKİ"));
+        QTEST(d.Label2->text(), "priceCaption");
+        QTEST(d.indirimoran->text(), "discountCaption");
+        QCOMPARE(d.birimfiyat->text(), QString("111,11"));
+        QCOMPARE(d.indtutar->text(), QString("100,00"));
+        QTEST(d.kdvdahiltutar->text(), "vatInclusive");
+    }
+
+    // A new product off campaign showed quantity × KDVDAHIL when the dialog opened and quantity ×
+    // the VAT-inclusive price worked out from NETFIYAT and KDV after the first change: two totals
+    // for one quantity. Both now come from the price the box shows.
+    void newProductTotalIsTheSameBeforeAndAfterAChange_data()
+    {
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("kdv");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<double>("serversVatInclusive");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("the server a cent lower") << 100.0 << 20.0 << 1 << 119.99 << "120,00";
+        QTest::newRow("rounded to the kuruş") << 8.85 << 18.0 << 3 << 10.45 << "31,32";
+        QTest::newRow("the server's own price") << 33.33 << 18.0 << 7 << 39.33 << "275,31";
+        QTest::newRow("no VAT") << 2.125 << 0.0 << 4 << 2.12 << "8,52";
+        QTest::newRow("the most pieces") << 0.07 << 20.0 << 10000 << 0.08 << "800,00";
+    }
+    void newProductTotalIsTheSameBeforeAndAfterAChange()
+    {
+        QFETCH(double, net);
+        QFETCH(double, kdv);
+        QFETCH(int, quantity);
+        QFETCH(double, serversVatInclusive);
+        Dataset list;
+        loadListRecord(list, 0, net, net, kdv, serversVatInclusive);
+        Tstokayarinti d;
+        fillFromNewProductRecord(d, list);
+        d.adet->setValue(quantity);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QString atOpen = d.geneltutar->text();
+        QTEST(atOpen, "total");
+        d.adet->setValue(quantity == Tstokayarinti::kMaxAdet ? quantity - 1 : quantity + 1);
+        d.adet->setValue(quantity);
+        QCOMPARE(d.geneltutar->text(), atOpen);
     }
 
     // Where the quantity is chosen, the part's stock state in words and in the legend's colour.
@@ -233,26 +327,21 @@ private slots:
         Dataset stok;
         loadRecord(stok, 0, 1, 1, 1, "0+0+0+0");
         Tstokayarinti d;
-        fillFromStockRecord(d, stok, 3);
-        testing::whenModalShown([&d](QWidget *) {
-            QCOMPARE(QApplication::focusWidget(), d.adet);
-            QTest::keyClick(d.adet, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), d.ParcaliTus1);
-            QTest::keyClick(d.ParcaliTus1, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), d.ParcaliTus2);
-            QTest::keyClick(d.ParcaliTus2, Qt::Key_Return);
+        fillFromStockRecord(d, stok);
+        QList<QWidget *> path;
+        testing::whenModalShown([&d, &path](QWidget *) {
+            // The dialog's focus, whether or not the test platform made it the active window yet.
+            path << d.focusWidget();
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            path << d.focusWidget();
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            path << d.focusWidget();
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            if (d.isVisible())
+                d.accept();
         });
         QCOMPARE(d.exec(), int(QDialog::Rejected));
-
-        // A salesperson's unit price box is on the way, as it takes input.
-        Tstokayarinti s;
-        fillFromStockRecord(s, stok, 2);
-        testing::whenModalShown([&s](QWidget *) {
-            QTest::keyClick(s.adet, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), s.birimfiyat);
-            s.reject();
-        });
-        s.exec();
+        QCOMPARE(path, (QList<QWidget *>{d.adet, d.ParcaliTus1, d.ParcaliTus2}));
     }
 
     void hexadecimalPictureText_data()

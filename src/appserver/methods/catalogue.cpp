@@ -1,6 +1,7 @@
 #include "methods.h"
 
 #include "appserver/service.h"
+#include "partlists.h"
 #include "stockrecords.h"
 #include "stocksearch.h"
 
@@ -40,6 +41,24 @@ std::vector<WireValue> resimVer5(MethodCall &call)
     return {WireValue::int64(picture.size()), WireValue::stream(picture)};
 }
 
+// YenilerVer2(carino): the new parts, newest first, priced for the account.
+std::vector<WireValue> yenilerVer2(MethodCall &call)
+{
+    const auto pricing = AccountPricing::load(call.db, call.account(), call.caller().type);
+    Transaction snapshot(call.db, Transaction::Read);
+    return {WireValue::table(partListRecords(call.db, pricing, PartList::New), WireType::Packet)};
+}
+
+// KampanyaliVer2(cario, satici): the parts of the running campaigns, FIYAT the campaign price and
+// ESKIFIYAT the list price. `satici` carries the user type the client claims; whether campaigns
+// apply is the session's user's business, so it is not read. No rows for customers without campaigns.
+std::vector<WireValue> kampanyaliVer2(MethodCall &call)
+{
+    const auto pricing = AccountPricing::load(call.db, call.account(), call.caller().type);
+    Transaction snapshot(call.db, Transaction::Read);
+    return {WireValue::table(partListRecords(call.db, pricing, PartList::Campaign), WireType::Packet)};
+}
+
 } // namespace
 
 void addCatalogueMethods(MethodRegistry &registry)
@@ -47,6 +66,8 @@ void addCatalogueMethods(MethodRegistry &registry)
     registry.add(QStringLiteral("ResimVer5"), Access::publicContent(), resimVer5);
     registry.add(QStringLiteral("StokAraGetirDovrek"), Access::accountOfRecord(1), stokAraGetirDovrek);
     registry.add(QStringLiteral("DepartmanlariVer"), Access::publicContent(), departmanlariVer);
+    registry.add(QStringLiteral("YenilerVer2"), Access::accountArgument(0), yenilerVer2);
+    registry.add(QStringLiteral("KampanyaliVer2"), Access::accountArgument(0), kampanyaliVer2);
 }
 
 } // namespace dovrek::server

@@ -2,6 +2,8 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
+#include "partlists.h"
+#include "wire/records.h"
 
 #include <QDate>
 
@@ -38,14 +40,9 @@ std::vector<WireValue> balonGetir(MethodCall &call)
     const QString today = QDate::currentDate().toString(Qt::ISODate);
 
     const double basket = scalar(call.db, "SELECT COUNT(*) FROM sepet WHERE carino = ?", carino);
-    const double newParts = scalar(call.db, "SELECT COUNT(*) FROM stoklar WHERE yeni = 1 AND aktif = 1");
-    // Customers without campaigns never see the campaign tab.
-    const double campaign = !call.caller().seesCampaigns() ? 0.0
-        : scalar(call.db, "SELECT COUNT(DISTINCT f.stokno) FROM kampanya_fiyatlari f "
-                          "JOIN kampanyalar k ON k.kampanyano = f.kampanyano "
-                          "JOIN stoklar s ON s.stokno = f.stokno "
-                          "WHERE k.aktif = 1 AND s.aktif = 1 AND ? BETWEEN k.baslangic AND k.bitis",
-                 today);
+    // The same selections as the lists themselves; customers without campaigns get none.
+    const double newParts = partListCount(call.db, PartList::New, today);
+    const double campaign = call.caller().seesCampaigns() ? partListCount(call.db, PartList::Campaign, today) : 0.0;
     const double announcements = scalar(call.db, "SELECT COUNT(*) FROM duyurular WHERE aktif = 1");
     const double balance = scalar(call.db,
         "SELECT TOTAL(l.miktar - l.teslim_miktari - l.iptal_miktari) FROM siparis_satirlari l "
@@ -76,6 +73,47 @@ std::vector<WireValue> acilisReklamAdet(MethodCall &call)
     return {WireValue::int32(q.next() ? q.toInt(0) : 0)};
 }
 
+// The announcements and the opening advertisements in the order they are shown.
+constexpr const char *kAnnouncements =
+    "SELECT duyuruno, baslik, resim, arama FROM duyurular WHERE aktif = 1 ORDER BY sira, duyuruno";
+constexpr const char *kAdvertisements =
+    "SELECT reklamno, baslik, resim, arama FROM acilis_reklamlari WHERE aktif = 1 ORDER BY sira, reklamno LIMIT 1 OFFSET ?";
+
+// A row of the two statements above as the record that carries it; the picture as hexadecimal text.
+TAcilisEkran screenOf(Query &q)
+{
+    TAcilisEkran e;
+    e.setSiraNo(q.toInt(0));
+    e.setBaslik(q.toString(1));
+    e.setResim(QString::fromLatin1(q.toBlob(2).toHex().toUpper()));
+    e.setArama(q.toString(3));
+    return e;
+}
+
+// AcilisEkranlarVer2(): every active announcement.
+std::vector<WireValue> acilisEkranlarVer2(MethodCall &call)
+{
+    TAcilisEkranlariki list;
+    auto q = call.db.query(kAnnouncements);
+    while (q.next())
+        list.FEkranlar.append(screenOf(q));
+    return {WireValue::object(list.toWire())};
+}
+
+// AcilisREklamVer(sira): the advertisement at the 0-based position; a null record for a position
+// outside the list (the count may have changed since the client asked for it).
+std::vector<WireValue> acilisREklamVer(MethodCall &call)
+{
+    const int sira = call.int32(0);
+    if (sira < 0)
+        return {WireValue::object(nullptr)};
+    auto q = call.db.query(kAdvertisements);
+    q.args(sira);
+    if (!q.next())
+        return {WireValue::object(nullptr)};
+    return {WireValue::object(screenOf(q).toWire())};
+}
+
 } // namespace
 
 void addContentMethods(MethodRegistry &registry)
@@ -86,6 +124,8 @@ void addContentMethods(MethodRegistry &registry)
     registry.add(QStringLiteral("BannerResimVer2"), Access::publicContent(), [](MethodCall &c) { return banner(c, 2); });
     registry.add(QStringLiteral("BannerResimVer3"), Access::publicContent(), [](MethodCall &c) { return banner(c, 3); });
     registry.add(QStringLiteral("AcilisReklamAdet"), Access::publicContent(), acilisReklamAdet);
+    registry.add(QStringLiteral("AcilisEkranlarVer2"), Access::signedIn(), acilisEkranlarVer2);
+    registry.add(QStringLiteral("AcilisREklamVer"), Access::signedIn(), acilisREklamVer);
 }
 
 } // namespace dovrek::server

@@ -826,6 +826,18 @@ bool hasBusinessData(Db &db)
     return q.next() && q.toInt(0) != 0;
 }
 
+QStringList demoUsersWithPublicPassword(Db &db)
+{
+    QStringList names;
+    for (const DemoUser &u : kDemoUsers) {
+        auto q = db.query("SELECT password_hash FROM kullanicilar WHERE adi = ? AND aktif = 1");
+        q.args(u.name);
+        if (q.next() && verifyPassword(q.toString(0).toLatin1(), QString::fromUtf8(u.password)))
+            names << QString::fromUtf8(u.name);
+    }
+    return names;
+}
+
 void generateDemoData(Db &db, const DemoOptions &options)
 {
     if (options.parts < 1)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -37,6 +38,9 @@ inline constexpr const char *kDemoDealer = "BAYI";
 inline constexpr const char *kOverdueDemoDealer = "BAYI4";
 
 bool hasBusinessData(Db &db);
+
+// The active demo users whose password is still the published one.
+QStringList demoUsersWithPublicPassword(Db &db);
 
 // Fills an empty database (schema in place) in one transaction; the same seed and date give
 // the same data (password hashes differ by their random salt, not by what they accept).

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -140,22 +139,9 @@ void BasketPage::cxGrid2Resize()
         SepetGridDuzenle();
 }
 
-void BasketPage::SepetGridDuzenle()
-{
-    const QScreen *s = sheet()->screen();
-    SepetGridDuzenle(s ? s->geometry().width() : 1920);
-}
+void BasketPage::SepetGridDuzenle() { SepetGridDuzenle(screenWidthOf(sheet())); }
 
-void BasketPage::SepetGridDuzenle(int ekranGenisligi)
-{
-    if (ekranGenisligi < kGenisEkran) {
-        m_grid->bestFit();
-        return;
-    }
-    m_grid->beginUpdate();
-    m_grid->applyWeightedWidths();
-    m_grid->endUpdate();
-}
+void BasketPage::SepetGridDuzenle(int ekranGenisligi) { fitToScreen(*m_grid, ekranGenisligi); }
 
 bool BasketPage::goToFocusedLine()
 {
@@ -354,7 +340,7 @@ void BasketPage::AyrintiGoster(int Stokno, Dataset &liste, const DialogFill &fil
     if (fill)
         fill(dialog, liste);
     else
-        fillFromStockRecord(dialog, liste, m_ctx.sbilgi.MusteriTipi());
+        fillFromStockRecord(dialog, liste);
     // Every list carries the stock record's DURUM.
     dialog.setStockState(stockStateOf(liste));
     centre(&dialog);

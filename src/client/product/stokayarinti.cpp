@@ -160,14 +160,6 @@ void Tstokayarinti::GenelHesapla()
     geneltutar->setValue(SATIRTUTARCEVIR(kdvdahiltutar->value() * quantity().value_or(1)));
 }
 
-void Tstokayarinti::setUnitPriceEditable(bool editable)
-{
-    birimfiyat->setReadOnly(!editable);
-    birimfiyat->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
-    if (editable)
-        setTabOrder(adet, birimfiyat);
-}
-
 void Tstokayarinti::setStockState(std::optional<int> durum)
 {
     const QString text = durum ? GridIcons::statusText(*durum) : QString();
@@ -232,36 +224,90 @@ bool Tstokayarinti::eventFilter(QObject *watched, QEvent *e)
     return QDialog::eventFilter(watched, e);
 }
 
-void fillFromStockRecord(Tstokayarinti &d, Dataset &record, int musteriTipi)
-{
-    const auto text = [&](const char *field) {
+namespace {
+
+// What every variant fills alike: the codes of the top strip and the three price boxes.
+struct RecordReader {
+    Dataset &record;
+
+    QString text(const char *field) const
+    {
         Field *f = record.findField(QLatin1String(field));
         return f ? f->displayText() : QString();
-    };
-    const auto number = [&](const char *field) {
+    }
+    double number(const char *field) const
+    {
         Field *f = record.findField(QLatin1String(field));
         return f ? f->asFloat() : 0.0;
-    };
-    d.barkod->setText(text("BARKOD"));
-    d.adi->setText(text("ADI"));
-    d.marka->setText(text("MARKA"));
-    d.finishkod->setText(text("FINISHKOD"));
-    d.model->setText(text("MODEL"));
-    d.setUnitPriceEditable(isSalesperson(musteriTipi));
+    }
+    // K as the lists carry it; nullopt when missing or empty.
+    std::optional<qint64> k() const
+    {
+        Field *f = record.findField(QStringLiteral("K"));
+        if (!f || f->isNull())
+            return std::nullopt;
+        return f->asInteger();
+    }
 
-    Field *k = record.findField(QStringLiteral("K"));
-    if (!k || k->isNull() || k->asInteger() < 0)
-        return;
-    d.birimfiyat->setValue(number("FIYAT"));
-    d.kdvdahiltutar->setValue(number("KDVDAHIL"));
-    d.indtutar->setValue(number("NETFIYAT"));
-    d.kdvlifiyat = number("KDVDAHIL");
-    if (k->asInteger() == 0) {
-        d.indirimoran->setText(QStringLiteral("İndirim: %") + text("INDIRIMYAZI"));
-    } else {
+    void fillCodes(Tstokayarinti &d) const
+    {
+        d.barkod->setText(text("BARKOD"));
+        d.adi->setText(text("ADI"));
+        d.marka->setText(text("MARKA"));
+        d.finishkod->setText(text("FINISHKOD"));
+        d.model->setText(text("MODEL"));
+    }
+    // The total starts from the same VAT-inclusive price the box shows.
+    void fillPrices(Tstokayarinti &d, double kdvDahil) const
+    {
+        d.birimfiyat->setValue(number("FIYAT"));
+        d.indtutar->setValue(number("NETFIYAT"));
+        d.kdvdahiltutar->setValue(kdvDahil);
+        d.kdvlifiyat = kdvDahil;
+    }
+    void campaignCaptions(Tstokayarinti &d) const
+    {
         d.Label2->setText(QStringLiteral("Kampanyalı Fiyat:"));
         d.indirimoran->setText(QStringLiteral("Kampanyalı ") + text("INDIRIMYAZI"));
     }
+};
+
+} // namespace
+
+void fillFromStockRecord(Tstokayarinti &d, Dataset &record)
+{
+    const RecordReader r{record};
+    r.fillCodes(d);
+    const auto k = r.k();
+    if (!k || *k < 0)
+        return;
+    r.fillPrices(d, r.number("KDVDAHIL"));
+    if (*k == 0)
+        d.indirimoran->setText(QStringLiteral("İndirim: %") + r.text("INDIRIMYAZI"));
+    else
+        r.campaignCaptions(d);
+}
+
+void fillFromNewProductRecord(Tstokayarinti &d, Dataset &record)
+{
+    const RecordReader r{record};
+    r.fillCodes(d);
+    const auto k = r.k();
+    if (k && *k > 0) {
+        r.fillPrices(d, r.number("KDVDAHIL"));
+        r.campaignCaptions(d);
+        return;
+    }
+    r.fillPrices(d, SATIRTUTARCEVIR(r.number("NETFIYAT") * (r.number("KDV") / 100 + 1)));
+    d.indirimoran->setText(QStringLiteral("İndirim:  % ") + r.text("INDIRIMYAZI"));
+}
+
+void fillFromCampaignRecord(Tstokayarinti &d, Dataset &record)
+{
+    const RecordReader r{record};
+    r.fillCodes(d);
+    r.fillPrices(d, r.number("KDVDAHIL"));
+    r.campaignCaptions(d);
 }
 
 std::optional<int> stockStateOf(Dataset &record)

@@ -43,7 +43,6 @@ public:
 
     // The confirmed quantity; nullopt while the box holds no number.
     std::optional<int> quantity() const;
-    void setUnitPriceEditable(bool editable);
     // The stock state (DURUM) in words and in the legend's colour; nothing for an unknown code.
     void setStockState(std::optional<int> durum);
 
@@ -61,9 +60,20 @@ private:
 // The DURUM of a list's current record; nullopt when the list has none.
 std::optional<int> stockStateOf(Dataset &record);
 
+// The unit price box is read-only for every user type: the server prices every basket line
+// itself, so a typed price would reach nothing.
+
 // Fills the dialog from the current record of a stock list: codes, picture left as it is, and
 // the prices of a normal (K = 0) or campaign (K > 0) part; any other K fills no price.
-// Salespeople (user types 1 and 2) may type in the unit price box.
-void fillFromStockRecord(Tstokayarinti &dialog, Dataset &record, int musteriTipi);
+void fillFromStockRecord(Tstokayarinti &dialog, Dataset &record);
+
+// The new-products list's variant (AyrintiGosterYeniler): a part on campaign (K > 0) as in the
+// stock list; any other K with the VAT-inclusive price worked out from NETFIYAT and KDV, rounded
+// to two decimals, and the total starts from that same price.
+void fillFromNewProductRecord(Tstokayarinti &dialog, Dataset &record);
+
+// The campaign list's variant (KampAyrintiGoster): always the campaign captions; FIYAT is the
+// campaign price.
+void fillFromCampaignRecord(Tstokayarinti &dialog, Dataset &record);
 
 } // namespace dovrek

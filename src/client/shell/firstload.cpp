@@ -1,5 +1,6 @@
 #include "client/shell/tform1.h"
 
+#include "client/content/acilisreklam.h"
 #include "data/money.h"
 #include "platform/async.h"
 #include "rpc/servercall.h"
@@ -194,7 +195,12 @@ void TForm1::AcilisReklamAc()
 {
     if (_acilisgoruldu || _acilisadet == 0)
         return;
-    // The slideshow comes with the opening advertisements.
+    _acilisgoruldu = true; // once per run
+    Tacilisreklam reklam(this);
+    reklam.Ac(sbilgi, bagc);
+    reklam.move(frameGeometry().center() - reklam.rect().center());
+    if (showSlideshow(reklam) == QDialog::Accepted)
+        applyAction(reklam.arama);
 }
 
 } // namespace dovrek

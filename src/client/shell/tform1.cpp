@@ -1,11 +1,14 @@
 #include "client/shell/tform1.h"
 
 #include "client/basket/basketpage.h"
+#include "client/content/action.h"
+#include "client/content/announcementspage.h"
 #include "client/page.h"
 #include "client/pictures.h"
 #include "client/resources.h"
 #include "client/shell/shortcutsdialog.h"
 #include "client/shortcuts.h"
+#include "client/stock/productlistpage.h"
 #include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "widgets/countedtab.h"
@@ -246,7 +249,8 @@ PageContext TForm1::pageContext(QWidget *sheet)
         .indicator = indicator,
         .setCaption = [this, sheet](const QString &caption) { setTabCaption(sheet, caption); },
         .StokAc = [this](int stokno, Dataset &liste,
-                      const DialogFill &fill) { m_basket->StokAc(stokno, liste, fill); }};
+                      const DialogFill &fill) { m_basket->StokAc(stokno, liste, fill); },
+        .applyAction = [this](const QString &arama) { applyAction(arama); }};
 }
 
 void TForm1::buildPages()
@@ -267,6 +271,33 @@ void TForm1::buildPages()
     add(m_stock);
     // The row-limit note follows the indicators, so the box never moves under the cursor.
     m_searchRow->insertWidget(m_searchRow->count() - 1, m_stock->limitNote());
+
+    m_newProducts = new NewProductsPage(pageContext(sheet("syeniler")));
+    add(m_newProducts);
+    m_campaign = new CampaignPage(pageContext(sheet("skampanyali")));
+    add(m_campaign);
+    m_announcements = new AnnouncementsPage(pageContext(sheet("sTabSheetduyuru")));
+    add(m_announcements);
+}
+
+void TForm1::applyAction(const QString &arama)
+{
+    switch (actionKind(arama)) {
+    case ActionKind::Nothing:
+        return;
+    case ActionKind::Campaigns:
+        // Customers without campaigns have no such tab to go to.
+        if (sPageControl1->isTabVisible(sPageControl1->indexOf(sheet("skampanyali"))))
+            sPageControl1->setCurrentWidget(sheet("skampanyali"));
+        return;
+    case ActionKind::NewProducts:
+        sPageControl1->setCurrentWidget(sheet("syeniler"));
+        return;
+    case ActionKind::StockSearch:
+        araedit->setText(actionSearchText(arama));
+        m_stock->SpeedButton2Click();
+        return;
+    }
 }
 
 void TForm1::buildLegend(QWidget *central)

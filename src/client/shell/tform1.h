@@ -22,7 +22,10 @@ class QWidget;
 
 namespace dovrek {
 
+class AnnouncementsPage;
 class BasketPage;
+class CampaignPage;
+class NewProductsPage;
 class StockPage;
 class TabPage;
 class TBusyIndicator;
@@ -106,6 +109,9 @@ private:
     PageContext pageContext(QWidget *sheet);
     QWidget *sheet(const char *name) const;
     void setTabCaption(QWidget *sheet, const QString &caption);
+    // An announcement's or an advertisement's action text: the campaign or the new-products tab,
+    // or a stock search for the text.
+    void applyAction(const QString &arama);
     void pageChanged(int index);
     void writeHeader();
     void adaptToUserType(int musteriTipi);
@@ -132,6 +138,9 @@ private:
     QWidget *m_previousSheet = nullptr;
     StockPage *m_stock = nullptr;
     BasketPage *m_basket = nullptr;
+    NewProductsPage *m_newProducts = nullptr;
+    CampaignPage *m_campaign = nullptr;
+    AnnouncementsPage *m_announcements = nullptr;
     bool m_firstShow = true;
 };
 

@@ -192,6 +192,8 @@ void GridView::configureView()
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     v->setTabKeyNavigation(false); // Tab leaves the list rather than walking its cells
+    if (m_options.pixelScrolling)
+        v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     v->setFont(m_options.style.cellFont);
     v->setContextMenuPolicy(Qt::CustomContextMenu);
     v->installEventFilter(this);
@@ -232,6 +234,7 @@ void GridView::bindHeader()
     });
     connect(h, &QHeaderView::geometriesChanged, this, &GridView::updateFooterGeometry);
     h->setFixedHeight(m_options.style.headerHeight);
+    h->setVisible(m_options.header);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         h->resizeSection(c, m_widths[size_t(c)]);
         h->setSectionHidden(c, m_hidden[size_t(c)]);

@@ -50,6 +50,8 @@ struct GridOptions {
     // Whether the visibility store keeps the columns the user showed or hid (it keeps the compact
     // rows either way).
     bool rememberColumns = true;
+    bool header = true;       // the column headers (a list of pictures has none)
+    bool pixelScrolling = false; // rows scroll by pixel rather than by row (tall rows)
 };
 
 // One column of a grid as feature code and tests reach it, named like "cxGrid1DBTableView1ADI".
