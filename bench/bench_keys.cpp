@@ -16,7 +16,7 @@
 #include "client/product/stokayarinti.h"
 #include "client/shell/shortcutsdialog.h"
 #include "client/shell/startup.h"
-#include "platform/message.h"
+#include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
 #include "widgets/grid/gridview.h"
 
@@ -39,15 +39,6 @@ using namespace dovrek;
 using dovrek::test::child;
 
 namespace {
-
-class SilentMessages final : public MessagePresenter {
-public:
-    int present(const MessageRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return mrOk;
-    }
-};
 
 // Waits for the first paint of a widget (of the dialog of this class when `dialogs`), then
 // runs `then` once.
@@ -267,8 +258,7 @@ int main(int argc, char **argv)
     test::TestHome home;
     if (!home.setUp())
         return 1;
-    SilentMessages messages;
-    setMessagePresenter(&messages);
+    testing::MessageRecorder messages; // answers at once; a message would otherwise wait for a click
     if (argc > 2 && qstrcmp(argv[1], "--screenshot") == 0)
         return screenshots(QString::fromLocal8Bit(argv[2]));
     return measure(argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 15);

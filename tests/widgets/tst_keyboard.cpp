@@ -144,6 +144,11 @@ private slots:
         server->answer(QStringLiteral("CariVadeGunGecmismiBul"), {WireValue::string(QString())});
         server->answer(QStringLiteral("TeslimVer"), {WireValue::table(test::idNameTable({"Gel Al", "Adrese"}))});
         server->answer(QStringLiteral("KargoVer"), {WireValue::table(test::idNameTable({"Kargo", "Ambar"}))});
+        TAcilisEkran announcement;
+        announcement.setBaslik(QStringLiteral("Duyuru"));
+        TAcilisEkranlariki announcements;
+        announcements.setEkranlar({announcement});
+        server->answer(QStringLiteral("AcilisEkranlarVer2"), {WireValue::object(announcements.toWire())});
         w = std::make_unique<TForm1>(test::fakeClientConfig(*server));
         test::signedInOffline(*w, *server);
     }
@@ -247,6 +252,7 @@ private slots:
             for (int i = 0; i < tabs()->count(); ++i)
                 if (tabs()->widget(i)->isAncestorOf(g))
                     tabs()->setCurrentIndex(i);
+            QTRY_VERIFY_WITH_TIMEOUT(g->isEnabled() && g->view()->isEnabled(), 15000); // the tab's load has ended
             for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab), int(Qt::Key_Escape)}) {
                 g->view()->setFocus(Qt::TabFocusReason);
                 QCOMPARE(focused(), g->view());
