@@ -5,6 +5,7 @@
 //   build/bench/bench_basket [runs]          (offscreen unless a display is set)
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_basket --screenshot BASKET.png CONFIRM.png [LONGNOTE.png]
 
+#include "benchclient.h"
 #include "clientsession.h"
 
 #include "appserver/storage/db.h"
@@ -42,23 +43,9 @@ using dovrek::testing::child;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Waits in the event loop until `done` or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && !t.hasExpired(ms))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using bench::median;
+using bench::msSince;
+using bench::waitFor;
 
 void showBasket(TForm1 &form)
 {

@@ -7,6 +7,8 @@
 //       DIR/keyboard-focus.png (the list reached by the keyboard, in Turkish formats under a C
 //       locale), DIR/shortcuts.png ("Kısayollar") and DIR/product-dialog-stock-state.png.
 
+#include "benchclient.h"
+
 #include "basketfixture.h"
 #include "fakeclient.h"
 #include "stocktable.h"
@@ -16,7 +18,6 @@
 #include "client/product/stokayarinti.h"
 #include "client/shell/shortcutsdialog.h"
 #include "client/shell/startup.h"
-#include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
 #include "widgets/grid/gridview.h"
 
@@ -75,12 +76,6 @@ private:
     bool m_seen = false;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Milliseconds from start() to the first paint of what FirstPaint watches.
 template <typename Start>
 double untilPainted(QWidget *watched, const QMetaObject *dialogs, Start start, std::function<void(QWidget *)> done)
@@ -89,7 +84,7 @@ double untilPainted(QWidget *watched, const QMetaObject *dialogs, Start start, s
     double ms = -1;
     QEventLoop loop;
     FirstPaint paint(watched, dialogs, [&](QWidget *w) {
-        ms = double(clock.nsecsElapsed()) / 1e6;
+        ms = bench::msSince(clock);
         done(w);
         loop.quit();
     });
@@ -194,14 +189,14 @@ int measure(int runs)
         tabKey.push_back(t);
         bareTab.push_back(bt);
     }
-    std::printf("Enter on a stock row to the product dialog painted: median %6.1f ms, max %6.1f ms\n", median(enter),
+    std::printf("Enter on a stock row to the product dialog painted: median %6.1f ms, max %6.1f ms\n", bench::median(enter),
         *std::max_element(enter.begin(), enter.end()));
-    std::printf("  limit, the bare dialog opened and painted:        median %6.1f ms  ratio %.2f\n", median(bareDialog),
-        median(enter) / std::max(0.001, median(bareDialog)));
-    std::printf("Alt+2 to the loaded basket tab painted:             median %6.1f ms, max %6.1f ms\n", median(tabKey),
+    std::printf("  limit, the bare dialog opened and painted:        median %6.1f ms  ratio %.2f\n", bench::median(bareDialog),
+        bench::median(enter) / std::max(0.001, bench::median(bareDialog)));
+    std::printf("Alt+2 to the loaded basket tab painted:             median %6.1f ms, max %6.1f ms\n", bench::median(tabKey),
         *std::max_element(tabKey.begin(), tabKey.end()));
-    std::printf("  limit, the tab made current by a call, painted:   median %6.1f ms  ratio %.2f\n", median(bareTab),
-        median(tabKey) / std::max(0.001, median(bareTab)));
+    std::printf("  limit, the tab made current by a call, painted:   median %6.1f ms  ratio %.2f\n", bench::median(bareTab),
+        bench::median(tabKey) / std::max(0.001, bench::median(bareTab)));
     return 0;
 }
 
@@ -258,7 +253,8 @@ int main(int argc, char **argv)
     test::TestHome home;
     if (!home.setUp())
         return 1;
-    testing::MessageRecorder messages; // answers at once; a message would otherwise wait for a click
+    bench::ConsoleMessages messages;
+    setMessagePresenter(&messages);
     if (argc > 2 && qstrcmp(argv[1], "--screenshot") == 0)
         return screenshots(QString::fromLocal8Bit(argv[2]));
     return measure(argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 15);

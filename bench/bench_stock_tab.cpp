@@ -8,6 +8,7 @@
 //   xvfb-run -s "-screen 0 1366x768x24" build/bench/bench_stock_tab --dialog-screenshot FILE
 //       the main window after a search on the demo server (a width after FILE: the narrow layout).
 
+#include "benchclient.h"
 #include "fakeserver.h"
 #include "stocktable.h"
 
@@ -50,16 +51,6 @@ using dovrek::testing::child;
 
 namespace {
 
-// Messages are answered at once (a failed search would otherwise wait for a click).
-class SilentMessages final : public MessagePresenter {
-public:
-    int present(const MessageRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return mrOk;
-    }
-};
-
 struct Run {
     double ms = 0;      // Enter to the grid painted
     double stallMs = 0; // longest gap between two heartbeats
@@ -69,33 +60,22 @@ struct Run {
 // One search as the user makes it: text, Enter, the completion step, the grid painted.
 Run searchOnce(TForm1 &w, const QString &text)
 {
-    QElapsedTimer clock;
-    qint64 lastBeat = 0, longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastBeat);
-        lastBeat = now;
-    });
+    bench::StallMeter stalls;
     QEventLoop loop;
     StockPage *page = child<StockPage>(&w, "stockPage");
     QLineEdit *araedit = child<QLineEdit>(&w, "araedit");
     GridView *grid = child<GridView>(&w, "cxGrid1");
     QObject::connect(page, &StockPage::searchFinished, &loop, &QEventLoop::quit);
     araedit->setText(text);
-    heartbeat.start();
-    clock.start();
+    stalls.start();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(araedit, &enter);
-    longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
-    lastBeat = clock.nsecsElapsed();
+    stalls.beat();
     loop.exec();
     grid->view()->viewport()->repaint();
     Run r;
-    r.ms = double(clock.nsecsElapsed()) / 1e6;
-    longest = std::max(longest, clock.nsecsElapsed() - lastBeat);
-    r.stallMs = double(longest) / 1e6;
+    r.ms = double(stalls.clock().nsecsElapsed()) / 1e6;
+    r.stallMs = stalls.longestMs();
     r.rows = grid->rowCount();
     QObject::disconnect(page, &StockPage::searchFinished, &loop, &QEventLoop::quit);
     return r;
@@ -294,7 +274,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     prepareApplication();
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    SilentMessages messages;
+    bench::ConsoleMessages messages;
     setMessagePresenter(&messages);
     if (argc > 2 && qstrcmp(argv[1], "--dialog-screenshot") == 0)
         return dialogScreenshot(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());

@@ -14,23 +14,39 @@ TMoneyEdit::TMoneyEdit(QWidget *parent)
     setValue(0);
 }
 
+QString TMoneyEdit::shown(double v) const { return moneyText(v) + m_suffix; }
+
 void TMoneyEdit::setValue(double v)
 {
     m_value = v;
-    setText(moneyText(v));
+    setText(shown(v));
 }
 
-double TMoneyEdit::value() const
+void TMoneyEdit::setSuffix(const QString &suffix)
+{
+    const double v = value();
+    m_suffix = suffix;
+    setValue(v);
+}
+
+double TMoneyEdit::value() const { return read().value_or(m_value); }
+
+bool TMoneyEdit::hasValue() const { return read().has_value(); }
+
+std::optional<double> TMoneyEdit::read() const
 {
     // Only the display rounds: untouched, the box holds the full value it was given.
-    if (text() == moneyText(m_value))
+    if (text() == shown(m_value))
         return m_value;
     QString t = text().trimmed();
+    if (!m_suffix.trimmed().isEmpty() && t.endsWith(m_suffix.trimmed()))
+        t.chop(m_suffix.trimmed().size());
+    t = t.trimmed();
     const QLocale locale;
     t.remove(locale.groupSeparator());
     bool ok = false;
     const double v = locale.toDouble(t, &ok);
-    return ok ? v : m_value;
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 void TMoneyEdit::focusOutEvent(QFocusEvent *event)

@@ -80,7 +80,7 @@ private slots:
 
         // A feature whose method has no handler yet meets the server's own message.
         try {
-            proxy.OncekiSiparisler(record->CARINO());
+            proxy.RaporAlinanSiparisler(record->copy(), 46000, 46100);
             QFAIL("answered");
         } catch (const ServerError &e) {
             QVERIFY(e.message().contains(QStringLiteral("henüz desteklenmiyor")));

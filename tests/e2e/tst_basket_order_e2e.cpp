@@ -66,13 +66,9 @@ class TestBasketOrderE2e : public QObject {
     dovrek::test::TestHome home;
 
     // Signs in and waits for the first load to end.
-    bool signIn(TForm1 &w, const QString &name, const QString &password)
+    static bool signIn(TForm1 &w, const QString &name, const QString &password)
     {
-        QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
-        if (!test::signIn(w, name, password))
-            return false;
-        w.show();
-        return loaded.wait(30000);
+        return test::signInAndLoad(w, name, password);
     }
 
     void focusCell(TForm1 &w, int row, const char *field)

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -61,6 +62,16 @@ inline bool signIn(TForm1 &w, const QString &name, const QString &password)
         QTimer::singleShot(30000, giris, &QDialog::reject); // never hang in a failed sign-in
     });
     return w.FormCreate();
+}
+
+// Signs in, shows the window and waits for the first load to end.
+inline bool signInAndLoad(TForm1 &w, const QString &name, const QString &password)
+{
+    QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+    if (!signIn(w, name, password))
+        return false;
+    w.show();
+    return loaded.wait(30000);
 }
 
 // The sign-in dialog on its own, on a connection of its own (over TLS when the configuration names

@@ -6,6 +6,7 @@
 #include "appserver/storage/schema.h"
 #include "appserver/storage/workstations.h"
 #include "wire/auth.h"
+#include "wire/catalogue.h"
 #include "wire/records.h"
 #include "wire/version.h"
 
@@ -156,10 +157,10 @@ private slots:
     {
         Fixture f;
         // basket lines, new active parts, parts in a running campaign, active announcements,
-        // open quantity: (4 - 1.5) + (3 - 1) for the first account.
-        QCOMPARE(f.badges(1, 10), (std::vector<double>{2, 1, 3, 2, 4.5}));
-        QCOMPARE(f.badges(2, 10), (std::vector<double>{2, 1, 3, 2, 4.5})); // the salesperson for the dealer
-        QCOMPARE(f.badges(5, 10), (std::vector<double>{2, 1, 0, 2, 4.5})); // the user's type, not the record's
+        // order lines with something still to deliver: 4 - 1.5 and 3 - 1 for the first account.
+        QCOMPARE(f.badges(1, 10), (std::vector<double>{2, 1, 3, 2, 2}));
+        QCOMPARE(f.badges(2, 10), (std::vector<double>{2, 1, 3, 2, 2})); // the salesperson for the dealer
+        QCOMPARE(f.badges(5, 10), (std::vector<double>{2, 1, 0, 2, 2})); // the user's type, not the record's
         QCOMPARE(f.badges(1, 11), std::vector<double>{}); // another dealer's account
         QCOMPARE(f.badges(2, 11), std::vector<double>{}); // a closed account
     }
@@ -322,12 +323,20 @@ private slots:
     void methodsWithoutHandlerSayNotImplemented()
     {
         Fixture f;
-        try {
-            f.call(QStringLiteral("OncekiSiparisler"), {WireValue::int32(10)});
-            QFAIL("answered");
-        } catch (const MethodError &e) {
-            QCOMPARE(e.className(), QString("ENotImplemented"));
-            QVERIFY(e.message().contains("OncekiSiparisler"));
+        // Any catalogue method still without a handler.
+        QString missing;
+        const QStringList handled = f.service->registry().names();
+        for (const MethodSpec &m : methodCatalogue())
+            if (missing.isEmpty() && !handled.contains(m.name))
+                missing = m.name;
+        if (!missing.isEmpty()) {
+            try {
+                f.call(missing, {});
+                QFAIL("answered");
+            } catch (const MethodError &e) {
+                QCOMPARE(e.className(), QString("ENotImplemented"));
+                QVERIFY(e.message().contains(missing));
+            }
         }
         // Arguments of the wrong type never reach a handler as garbage.
         try {

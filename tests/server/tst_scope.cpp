@@ -27,7 +27,17 @@ struct Target : BusinessFixture {
         db.execScript("UPDATE cariler SET aktif = 1 WHERE carino = 11;"
                       "INSERT INTO cari_hareketler (carino, tarih, vade, tur, borc) VALUES (11, '2000-01-01', '2000-01-01', 'FATURA', 100);"
                       "INSERT INTO siparisler (siparisno, carino, tarih) VALUES (2, 11, '2026-01-02');"
-                      "INSERT INTO siparis_satirlari (siparisno, stokno, miktar) VALUES (2, 3, 4);");
+                      "INSERT INTO siparis_satirlari (siparisno, stokno, miktar) VALUES (2, 3, 4);"
+                      // A salesperson with price rights for the victim's representative.
+                      "INSERT INTO kullanicilar (kullanicino, adi, musteritipi, saticino) VALUES (6, 'YETKILI', 2, 7);");
+    }
+
+    // The victim's open order line.
+    int victimOrderLine()
+    {
+        Db db(path);
+        auto q = db.query("SELECT satirno FROM siparis_satirlari WHERE siparisno = 2");
+        return q.next() ? q.toInt(0) : 0;
     }
 
     int victimLine()
@@ -43,7 +53,9 @@ struct Target : BusinessFixture {
         Db db(path);
         auto q = db.query("SELECT (SELECT group_concat(sepetno || ':' || carino || ':' || stokno || ':' || miktar || ':' || sec, ' ') FROM sepet)"
                           " || ' | ' || (SELECT group_concat(siparisno || ':' || carino, ' ') FROM siparisler)"
-                          " || ' | ' || (SELECT COUNT(*) FROM siparis_satirlari)");
+                          " || ' | ' || (SELECT group_concat(satirno || ':' || miktar || ':' || iptal_miktari || ':' || birimfiyat"
+                          "     || ':' || ind1 || ':' || COALESCE(ilkfiyat, '-'), ' ') FROM siparis_satirlari)"
+                          " || ' | ' || (SELECT COUNT(*) FROM balance_changes)");
         return q.next() ? q.toString(0) : QString();
     }
 };
@@ -62,6 +74,7 @@ WireValue claimedRecord(int carino)
 struct ScopedCall {
     bool changes; // a change: compare the state; a read: compare the answer
     std::function<std::vector<WireValue>(Target &)> params;
+    int servedUser = kVictimUser; // whose own call is served (a price change needs price rights)
 };
 
 // Every method that acts for an account, aimed at the victim. A method added to the server
@@ -92,6 +105,23 @@ const std::map<QString, ScopedCall> &scopedCalls()
         {"SiparisKaydet", {true, [=](Target &) {
              return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(2), i(1), s("not"), i(kVictimUser), i(1)};
          }}},
+        {"OncekiSiparisler", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"SiparisAyrintisi2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(2)}; }}},
+        {"SiparisAytintisiDip", {false, [=](Target &) { return std::vector<WireValue>{i(0), i(2)}; }}},
+        {"TumSiparislerVer", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(0)}; }}},
+        {"BakiyelerVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
+        {"BakiyeDuzenle", {true, [=](Target &t) {
+             const int line = t.victimOrderLine();
+             return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(4), d(4), s("")};
+         }}},
+        {"BakiyeDegistir", {true, [=](Target &t) {
+             const int line = t.victimOrderLine();
+             return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(2), d(2), s("")};
+         }}},
+        {"BakiyeFiyatDegistir", {true, [=](Target &t) {
+             const int line = t.victimOrderLine();
+             return std::vector<WireValue>{claimedRecord(kVictim), i(0), i(line), i(line), d(4), d(4), s(""), d(55), d(5)};
+         }, 6}},
     };
     return calls;
 }
@@ -242,7 +272,7 @@ private slots:
         Target t;
         const ScopedCall &call = scopedCalls().at(method);
         const QString before = t.state();
-        const auto answer = t.callAs(t.sessionOf(kVictimUser), method, call.params(t));
+        const auto answer = t.callAs(t.sessionOf(call.servedUser), method, call.params(t));
         if (call.changes)
             QVERIFY(t.state() != before);
         else

@@ -267,7 +267,7 @@ private slots:
                 "INSERT INTO siparis_satirlari (siparisno, sepetno, stokno, miktar) VALUES (1, 40, 1, 1);"
                 "INSERT INTO sepet (sepetno, carino, stokno, miktar, eklenme_zamani) VALUES (7, 10, 1, 2, 'x');");
             ensureSchema(db);
-            QCOMPARE(schemaVersion(db), 2);
+            QCOMPARE(schemaVersion(db), kSchemaVersion);
             auto users = db.query("SELECT password_hash FROM kullanicilar");
             QVERIFY(users.next());
             QVERIFY(verifyPassword(users.toString(0).toLatin1(), QStringLiteral("ESKI123")));

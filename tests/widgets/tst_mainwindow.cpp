@@ -441,10 +441,12 @@ private slots:
         QTest::addColumn<QStringList>("rules");
         const QStringList salesperson = {"Stock KALAN +", "Campaign KALAN +", "Basket KALAN +", "NewProducts KALAN +",
             "Stock ALINANSIPARIS +", "Stock VERILENSIPARIS +", "NewProducts ALINANSIPARIS +",
-            "NewProducts VERILENSIPARIS +", "Campaign ALINANSIPARIS +", "Campaign VERILENSIPARIS +"};
+            "NewProducts VERILENSIPARIS +", "Campaign ALINANSIPARIS +", "Campaign VERILENSIPARIS +",
+            "OrderMovements ELDEKI +", "Balances ELDEKI +", "Balances ALINANSIPARIS +", "Balances VERILENSIPARIS +"};
         QTest::newRow("1 salesperson") << 1 << true << true << true << salesperson;
-        QTest::newRow("2 salesperson with prices") << 2 << true << true << true << salesperson;
-        QTest::newRow("3 customer") << 3 << false << false << true << QStringList{"Basket DURUM -"};
+        QTest::newRow("2 salesperson with prices") << 2 << true << true << true << salesperson + QStringList{"Balances ILKFIYAT +"};
+        QTest::newRow("3 customer") << 3 << false << false << true
+                                    << QStringList{"Basket DURUM -", "OrderMovements DURUM -", "Balances DURUM -"};
         QTest::newRow("4 customer without campaigns")
             << 4 << false << false << false << QStringList{"Stock K -", "Stock KAMPFIYAT -", "NewProducts K -", "NewProducts KAMPFIYAT -"};
         QTest::newRow("5 unknown") << 5 << false << false << true << QStringList();
@@ -461,7 +463,7 @@ private slots:
         QTEST(child<QAction>(w.get(), "R1")->isVisible(), "raporlar");
         QTEST(child<QTabWidget>(w.get(), "sPageControl1")->isTabVisible(child<QTabWidget>(w.get(), "sPageControl1")->indexOf(child<QWidget>(w.get(), "skampanyali"))), "campaignTab");
         QStringList rules;
-        const char *grids[] = {"Stock", "Campaign", "Basket", "NewProducts"};
+        const char *grids[] = {"Stock", "Campaign", "Basket", "NewProducts", "OrderMovements", "Balances"};
         for (const ColumnRule &r : w->kolonKurallari()) {
             QCOMPARE(r.visible, r.customizable); // shown and offered, or hidden and not offered
             rules << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(grids[int(r.grid)]), r.field, r.visible ? "+" : "-");

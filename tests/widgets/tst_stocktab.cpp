@@ -3,6 +3,7 @@
 #include "fakeclient.h"
 #include "fakeserver.h"
 #include "ipservice.h"
+#include "orderfixture.h"
 #include "stocktable.h"
 
 #include "client/product/stokayarinti.h"
@@ -249,6 +250,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(search(*w, QStringLiteral("FREN"))); // a list the warning must leave alone
         QCOMPARE(grid(w.get())->rowCount(), 2);
+        server->answer(QStringLiteral("OncekiSiparisler"), answer(test::ordersTable({}))); // the other tab loads too
         MessageRecorder messages;
         child<QTabWidget>(w.get(), "sPageControl1")->setCurrentWidget(child<QWidget>(w.get(), "sonceki"));
         const bool ran = search(*w, typed);

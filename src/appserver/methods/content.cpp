@@ -2,10 +2,13 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
+#include "orderlines.h"
 #include "partlists.h"
 #include "wire/records.h"
 
 #include <QDate>
+
+#include <string>
 
 namespace dovrek::server {
 
@@ -32,8 +35,8 @@ double scalar(Db &db, const char *sql, const A &...args)
 }
 
 // BalonGetir(bil): one row of tab counts for the account in the record: basket lines, new
-// products, campaign products, announcements, and the open order balance (a quantity, so it
-// may carry a fraction).
+// products, campaign products, announcements, and the order lines with an open balance (sent as a
+// floating-point number, as the client reads it).
 std::vector<WireValue> balonGetir(MethodCall &call)
 {
     const int carino = call.account();
@@ -44,11 +47,10 @@ std::vector<WireValue> balonGetir(MethodCall &call)
     const double newParts = partListCount(call.db, PartList::New, today);
     const double campaign = call.caller().seesCampaigns() ? partListCount(call.db, PartList::Campaign, today) : 0.0;
     const double announcements = scalar(call.db, "SELECT COUNT(*) FROM duyurular WHERE aktif = 1");
-    const double balance = scalar(call.db,
-        "SELECT TOTAL(l.miktar - l.teslim_miktari - l.iptal_miktari) FROM siparis_satirlari l "
-        "JOIN siparisler o ON o.siparisno = l.siparisno "
-        "WHERE o.carino = ? AND l.miktar - l.teslim_miktari - l.iptal_miktari > 0",
-        carino);
+    // The lines the balances tab lists.
+    static const std::string openLines = std::string("SELECT COUNT(*) FROM siparis_satirlari l "
+        "JOIN siparisler o ON o.siparisno = l.siparisno WHERE o.carino = ? AND ") + kOpenLineSql;
+    const double balance = scalar(call.db, openLines.c_str(), carino);
 
     TableBuilder table({{QStringLiteral("SEPET"), FieldType::Int32}, {QStringLiteral("YENI"), FieldType::Int32},
         {QStringLiteral("KAMPANYA"), FieldType::Int32}, {QStringLiteral("DUYURU"), FieldType::Int32},

@@ -11,6 +11,7 @@ void addCatalogueMethods(MethodRegistry &registry);
 void addBasketMethods(MethodRegistry &registry);
 void addOrderMethods(MethodRegistry &registry);
 void addAccountMethods(MethodRegistry &registry);
+void addBalanceMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
@@ -20,6 +21,7 @@ inline void addAllMethods(MethodRegistry &registry)
     addBasketMethods(registry);
     addOrderMethods(registry);
     addAccountMethods(registry);
+    addBalanceMethods(registry);
 }
 
 } // namespace dovrek::server

@@ -2,14 +2,20 @@
 
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
+#include "appserver/pricing.h"
 #include "basketrules.h"
+#include "orderlines.h"
 #include "wire/catalogue.h"
+#include "wire/orderrecords.h"
+#include "wire/records.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <unordered_map>
 
 namespace dovrek::server {
 
@@ -125,6 +131,113 @@ std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
             .arg(oldest.daysTo(today)))};
 }
 
+// OncekiSiparisler(carino): the account's orders, newest first, each with its totals over the
+// ordered quantities, rounded as the basket rounds them: the net and the tax are the sums of the
+// lines' rounded amounts, TUTAR is net plus tax.
+std::vector<WireValue> oncekiSiparisler(MethodCall &call)
+{
+    const int carino = call.account();
+    struct Totals {
+        double net = 0, tax = 0;
+    };
+    std::unordered_map<int, Totals> totals;
+    {
+        auto q = call.db.query("SELECT l.siparisno, l.miktar, l.birimfiyat, l.ind1, l.ind2, l.ind3, l.ind4, l.kdv "
+                               "FROM siparis_satirlari l JOIN siparisler o ON o.siparisno = l.siparisno WHERE o.carino = ?");
+        q.args(carino);
+        while (q.next()) {
+            const LineAmounts a = lineAmounts(q.toDouble(2), {q.toDouble(3), q.toDouble(4), q.toDouble(5), q.toDouble(6)},
+                q.toDouble(7), q.toDouble(1));
+            Totals &t = totals[q.toInt(0)];
+            t.net = roundMoney(t.net + a.net);
+            t.tax = roundMoney(t.tax + a.tax);
+        }
+    }
+
+    using enum OrderRecord::Field;
+    auto table = std::make_shared<TableData>();
+    for (const FieldDef &f : OrderRecord::fields())
+        table->columns.emplace_back(f);
+    auto &c = table->columns;
+    auto q = call.db.query(
+        "SELECT o.siparisno, o.carino, o.tarih, COALESCE(o.verenid, 0), COALESCE(gs.adi, ''), COALESCE(t.adi, ''), "
+        "       COALESCE(k.adi, ''), c.carikod, c.adi, o.durum, COALESCE(f.adi, ''), o.aciklama, o.bizim_mesaj "
+        "FROM siparisler o "
+        "JOIN cariler c ON c.carino = o.carino "
+        "LEFT JOIN kullanicilar k ON k.kullanicino = o.verenid "
+        "LEFT JOIN teslim_sekilleri t ON t.teslimno = o.teslimno "
+        "LEFT JOIN gonderim_secenekleri gs ON gs.secenekno = o.secenekno "
+        "LEFT JOIN kargo_firmalari f ON f.firmano = o.firmano "
+        "WHERE o.carino = ? ORDER BY o.tarih DESC, o.siparisno DESC");
+    q.args(carino);
+    while (q.next()) {
+        const int order = q.toInt(0);
+        const Totals t = totals.count(order) ? totals[order] : Totals{};
+        const QDate placed = QDateTime::fromString(q.toString(2), Qt::ISODate).date();
+        c[CARINO].appendInt(q.toInt(1));
+        c[IDNO].appendInt(order);
+        placed.isValid() ? c[TARIH].appendInt(placed.toJulianDay()) : c[TARIH].appendNull();
+        c[KUR].appendString(QStringLiteral("TL"));
+        c[KURTL].appendDouble(1.0);
+        c[VERENIDNO].appendInt(q.toInt(3));
+        c[KARGO].appendString(q.toString(4));
+        c[TESLIM].appendString(q.toString(5));
+        c[VEREN].appendString(q.toString(6));
+        c[CARIKOD].appendString(q.toString(7));
+        c[CARIADI].appendString(q.toString(8));
+        c[VERGI].appendDouble(t.tax);
+        c[NETTUTAR].appendDouble(t.net);
+        c[TUTAR].appendDouble(roundMoney(t.net + t.tax));
+        c[DURUM].appendString(orderStateText(q.toInt(9)));
+        c[KARGOADI].appendString(q.toString(10));
+        c[VERENINNOTU].appendString(q.toString(11));
+        c[ALANNOTU].appendString(q.toString(12));
+        ++table->rowCount;
+    }
+    return {WireValue::table(table)};
+}
+
+// SiparisAyrintisi2(carino, idnosu): the lines of one of the account's orders.
+std::vector<WireValue> siparisAyrintisi2(MethodCall &call)
+{
+    return {WireValue::table(orderLines(call.db, call.account(), LineSelection::Order, call.int32(1)))};
+}
+
+// TumSiparislerVer(carino, stokno): the lines of every order of the account, or only those of one
+// part (stokno not 0), newest first.
+std::vector<WireValue> tumSiparislerVer(MethodCall &call)
+{
+    return {WireValue::table(orderLines(call.db, call.account(), LineSelection::Movements, call.int32(1)))};
+}
+
+// SiparisAytintisiDip(carino, siranosu): the footer of an order named by its number alone (the
+// client sends carino 0); the order's own account is the one in scope.
+std::vector<WireValue> siparisAytintisiDip(MethodCall &call)
+{
+    auto q = call.db.query(
+        "SELECT o.aciklama, o.durum, COALESCE(k.adi, ''), COALESCE(f.adi, ''), o.bizim_mesaj, COALESCE(t.adi, ''), "
+        "       COALESCE(gs.adi, ''), o.satici_notu "
+        "FROM siparisler o "
+        "LEFT JOIN kullanicilar k ON k.kullanicino = o.verenid "
+        "LEFT JOIN teslim_sekilleri t ON t.teslimno = o.teslimno "
+        "LEFT JOIN gonderim_secenekleri gs ON gs.secenekno = o.secenekno "
+        "LEFT JOIN kargo_firmalari f ON f.firmano = o.firmano "
+        "WHERE o.siparisno = ? AND o.carino = ?");
+    q.args(call.int32(1), call.account());
+    if (!q.next())
+        return {WireValue::object(nullptr)};
+    TSiparisDipAyrinti dip;
+    dip.setSizinMesaj(q.toString(0));
+    dip.setDurumu(orderStateText(q.toInt(1)));
+    dip.setVeren(q.toString(2));
+    dip.setKargo(q.toString(3));
+    dip.setBizimMesaj(q.toString(4));
+    dip.setTeslimCinsi(q.toString(5));
+    dip.setKargoCinsi(q.toString(6));
+    dip.setSaticiNotu(q.toString(7));
+    return {WireValue::object(dip.toWire())};
+}
+
 } // namespace
 
 void addOrderMethods(MethodRegistry &registry)
@@ -136,6 +249,11 @@ void addOrderMethods(MethodRegistry &registry)
     registry.add(QStringLiteral("KargolarVer"), Access::publicContent(), kargolarVer);
     registry.add(QStringLiteral("SiparisKaydet"), Access::accountArgument(1), siparisKaydet);
     registry.add(QStringLiteral("CariVadeGunGecmismiBul"), Access::accountArgument(0), cariVadeGunGecmismiBul);
+    registry.add(QStringLiteral("OncekiSiparisler"), Access::accountArgument(0), oncekiSiparisler);
+    registry.add(QStringLiteral("SiparisAyrintisi2"), Access::accountArgument(0), siparisAyrintisi2);
+    registry.add(QStringLiteral("TumSiparislerVer"), Access::accountArgument(0), tumSiparislerVer);
+    registry.add(QStringLiteral("SiparisAytintisiDip"),
+        Access::accountOfRow(1, "SELECT carino FROM siparisler WHERE siparisno = ?"), siparisAytintisiDip);
 }
 
 } // namespace dovrek::server

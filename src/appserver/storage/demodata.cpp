@@ -492,6 +492,8 @@ private:
             const bool fresh = m_rng.chance(0.012);
             const QDate added = fresh ? m_o.today.addDays(-m_rng.range(0, 25)) : m_o.today.addDays(-m_rng.range(60, 2500));
             const bool hasPicture = m_rng.chance(0.35);
+            // A fifth of the parts at the reduced VAT rate, so orders mix 10 % and 20 % lines.
+            const int kdv = mixNumber(stokno, 23) % 5 == 0 ? 10 : 20;
             const size_t typeIndex = size_t(&t - kPartTypes);
 
             auto ins = q("INSERT INTO stoklar (stokno, barkod, uretici_kodu, finish_kod, adi, diger_adi, oem1, oem2, oem3, oem4, "
@@ -510,7 +512,7 @@ private:
             }
             ins.bind(18, t.group + 1).bind(19, makerIndex + 1).bind(20, m_rng.pick(kSpecialCodes)).bind(21, durum)
                 .bind(22, m_rng.chance(0.4) ? 1 : 0).bind(23, kalan).bind(24, double(m_rng.chance(0.1) ? m_rng.range(1, 20) : 0))
-                .bind(25, double(m_rng.chance(0.08) ? m_rng.range(5, 100) : 0)).bind(26, 20).bind(27, listPrice)
+                .bind(25, double(m_rng.chance(0.08) ? m_rng.range(5, 100) : 0)).bind(26, kdv).bind(27, listPrice)
                 .bind(28, fresh ? 1 : 0).bind(29, isoDate(added));
             hasPicture ? ins.bind(30, m_pictureOfType[typeIndex]) : ins.bindNull(30);
             ins.exec();
@@ -526,7 +528,7 @@ private:
                 q("INSERT INTO kampanya_fiyatlari (kampanyano, stokno, fiyat) VALUES (2, ?, ?)").args(stokno, roundMoney(listPrice * 0.8)).exec();
             }
             if (stokno <= 3000)
-                m_sample.push_back({stokno, barkod, adi, listPrice, generic ? 0 : makeIndex + 1, t.group + 1, 20, campaignPrice});
+                m_sample.push_back({stokno, barkod, adi, listPrice, generic ? 0 : makeIndex + 1, t.group + 1, kdv, campaignPrice});
         }
     }
 
@@ -636,7 +638,8 @@ private:
     {
         const int statesOf1001[] = {1, 2, 3, 4, 4, 5, 6, 6, 6, 9};
         const auto order = [&](int carino, int userNo, int durum, int daysAgo) {
-            const QDateTime when = m_o.today.addDays(-daysAgo).startOfDay().addSecs(m_rng.range(8 * 3600, 18 * 3600));
+            // Days before today, so an order sent today is the newest of the list.
+            const QDateTime when = m_o.today.addDays(-std::max(1, daysAgo)).startOfDay().addSecs(m_rng.range(8 * 3600, 18 * 3600));
             const int option = m_rng.range(1, 3);
             const int firm = option == 1 ? m_rng.range(1, 3) : option == 2 ? 4 : m_rng.range(5, 6);
             q("INSERT INTO siparisler (carino, tarih, teslimno, secenekno, firmano, aciklama, verenid, durum, bizim_mesaj, satici_notu) "

@@ -455,6 +455,28 @@ INSERT INTO sqlite_sequence (name, seq) SELECT 'sepet', 0 WHERE NOT EXISTS (SELE
 UPDATE sqlite_sequence SET seq = MAX(seq, (SELECT COALESCE(MAX(sepetno), 0) FROM siparis_satirlari)) WHERE name = 'sepet';
 )SQL";
 
+// Version 3: order balances. A balance line keeps the price it was ordered at when a salesperson
+// with price rights changes it; every change of a balance (cancel, new quantity, new price) is
+// logged with who made it.
+constexpr const char *kVersion3 = R"SQL(
+ALTER TABLE siparis_satirlari ADD COLUMN ilkfiyat REAL; -- the price before the first change; NULL: never changed
+
+CREATE TABLE balance_changes (
+    change_no   INTEGER PRIMARY KEY,
+    line_no     INTEGER NOT NULL REFERENCES siparis_satirlari,
+    changed_at  TEXT NOT NULL,
+    user_no     INTEGER NOT NULL REFERENCES kullanicilar,
+    kind        TEXT NOT NULL CHECK (kind IN ('cancel', 'balance', 'price')),
+    old_balance REAL NOT NULL,
+    new_balance REAL NOT NULL,
+    old_price   REAL NOT NULL,
+    new_price   REAL NOT NULL,
+    old_rate    REAL NOT NULL,
+    new_rate    REAL NOT NULL
+);
+CREATE INDEX balance_changes_line ON balance_changes (line_no);
+)SQL";
+
 // The clear passwords of version 1 become hashes; then the clear column goes.
 void hashClearPasswords(Db &db)
 {
@@ -475,7 +497,7 @@ struct Migration {
     void (*after)(Db &) = nullptr; // what SQL alone cannot do
 };
 
-const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}};
+const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}};
 
 bool tableExists(Db &db, const char *name)
 {

@@ -2,6 +2,7 @@
 
 #include "client/basket/basketgrid.h"
 #include "client/basket/baskettotals.h"
+#include "client/excelexport.h"
 #include "client/order/orderpanel.h"
 #include "client/product/productpicture.h"
 #include "client/product/stokayarinti.h"
@@ -14,10 +15,8 @@
 #include "widgets/moneyedit.h"
 #include "widgets/named.h"
 #include "widgets/picturebox.h"
-#include "widgets/savedialog.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -301,22 +300,7 @@ void BasketPage::HepsiniSil1Click()
     SepetKapatAc();
 }
 
-void BasketPage::Button2Click()
-{
-    std::optional<QString> dosya = SaveDialogExecute(sheet()->window(), QStringLiteral("Excel (*.xls*)"));
-    if (!dosya)
-        return;
-    // The workbook is of the current kind: whatever extension was typed, the file gets its own,
-    // so that every spreadsheet program opens it.
-    const QFileInfo info(*dosya);
-    if (info.suffix().isEmpty())
-        *dosya += QStringLiteral(".xlsx");
-    else if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
-        *dosya = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
-    QString hata;
-    if (!m_grid->exportToXlsx(*dosya, &hata))
-        BenimMesaj(hata, MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
-}
+void BasketPage::Button2Click() { exportGridToExcel(*m_grid, sheet()->window()); }
 
 void BasketPage::StokAc(int Stokno, Dataset &liste, const DialogFill &fill)
 {

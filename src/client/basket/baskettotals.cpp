@@ -5,16 +5,16 @@
 
 namespace dovrek {
 
-SepetToplamlari sepetToplamlari(Dataset &sepet)
+SepetToplamlari lineTotals(Dataset &lines, Lines which)
 {
     SepetToplamlari t;
-    if (sepet.active() && sepet.recordCount() > 0) {
-        Field &sec = sepet.fieldByName(QStringLiteral("SEC"));
-        Field &tutar = sepet.fieldByName(QStringLiteral("TUTAR"));
-        Field &indirim = sepet.fieldByName(QStringLiteral("INDIRIMTUTAR"));
-        Field &vergi = sepet.fieldByName(QStringLiteral("VERGITUTARI"));
-        for (sepet.first(); !sepet.eof(); sepet.next()) {
-            if (sec.asInteger() != 1)
+    if (lines.active() && lines.recordCount() > 0) {
+        Field *sec = which == Lines::Ticked ? &lines.fieldByName(QStringLiteral("SEC")) : nullptr;
+        Field &tutar = lines.fieldByName(QStringLiteral("TUTAR"));
+        Field &indirim = lines.fieldByName(QStringLiteral("INDIRIMTUTAR"));
+        Field &vergi = lines.fieldByName(QStringLiteral("VERGITUTARI"));
+        for (lines.first(); !lines.eof(); lines.next()) {
+            if (sec && sec->asInteger() != 1)
                 continue;
             t.brut = SATIRTUTARCEVIR(t.brut + tutar.asFloat());
             t.indirim = SATIRTUTARCEVIR(t.indirim + indirim.asFloat());

@@ -1,6 +1,7 @@
 #include "client/order/orderpanel.h"
 
 #include "client/basket/baskettotals.h"
+#include "client/basket/totalspanel.h"
 #include "client/order/tonaysip.h"
 #include "client/shortcuts.h"
 #include "data/checks.h"
@@ -13,7 +14,6 @@
 #include "wire/catalogue.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +107,8 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
     limitLength(m_aciklamagir, kOrderNoteMaxLength);
     m_aciklamagir->setTabChangesFocus(true); // Tab goes on to "Gönder"; a note needs no tab character
     note->addWidget(m_aciklamagir, 1);
-    buildTotals(noteGroup);
+    m_totals = named(new TotalsPanel({}, noteGroup), "Panel6");
+    note->addWidget(m_totals);
     row->addWidget(noteGroup, 1);
 
     auto *buttons = new QVBoxLayout;
@@ -138,43 +139,7 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
 
 OrderPanel::~OrderPanel() = default;
 
-void OrderPanel::buildTotals(QGroupBox *group)
-{
-    auto *panel = named(new QWidget(group), "Panel6");
-    panel->setStyleSheet(QStringLiteral("QLabel { font: 13px \"Tahoma\"; color: rgb(67, 76, 88); }"
-                                        "QLabel#Label7, QLabel#geneltoplaml { font-weight: bold; }"));
-    auto *totals = new QGridLayout(panel);
-    totals->setContentsMargins(6, 0, 6, 0);
-    totals->setVerticalSpacing(1);
-    const auto pair = [&](int r, const char *captionName, const char *text, QLabel *&value, const char *valueName) {
-        auto *caption = named(new QLabel(QString::fromUtf8(text), panel), captionName);
-        value = named(new QLabel(moneyText(0), panel), valueName);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(90);
-        totals->addWidget(caption, r, 0);
-        totals->addWidget(value, r, 1);
-        return caption;
-    };
-    pair(0, "Label2", "Toplam:", m_aratoplaml, "aratoplaml");
-    pair(1, "Label4", "İndirim Toplam:", m_indiriml, "indiriml");
-    pair(2, "Label8", "Ara Toplam:", m_nettutarl, "nettutarl");
-    m_vergiCaption = pair(3, "Label6", "Vergi:", m_vergil, "vergil");
-    pair(4, "Label7", "Genel Toplam:", m_geneltoplaml, "geneltoplaml");
-    totals->setRowStretch(5, 1);
-    group->layout()->addWidget(panel);
-}
-
-void OrderPanel::showTotals(const SepetToplamlari &t)
-{
-    m_aratoplaml->setText(moneyText(t.brut));
-    m_indiriml->setText(moneyText(t.indirim));
-    m_vergil->setText(moneyText(t.vergi));
-    const bool vergiVar = t.vergi != 0;
-    m_vergil->setVisible(vergiVar);
-    m_vergiCaption->setVisible(vergiVar);
-    m_nettutarl->setText(moneyText(t.net));
-    m_geneltoplaml->setText(moneyText(t.genel));
-}
+void OrderPanel::showTotals(const SepetToplamlari &t) { m_totals->showTotals(t); }
 
 void OrderPanel::CariBakiyeUyariBak()
 {
@@ -278,7 +243,7 @@ void OrderPanel::Button1Click()
     TONAYSIP onay(m_ctx.sheet->window());
     onay.Label2->setText(SiparisOzeti{m_ctx.sbilgi.ADI(), m_ctx.sbilgi.CariAdi(),
         m_teslimbox->itemText(m_teslimbox->itemIndex()), m_boxkargo->itemText(m_boxkargo->itemIndex()),
-        m_geneltoplaml->text(), m_kargocombo->currentText(), m_aciklamagir->toPlainText()}
+        m_totals->geneltoplaml->text(), m_kargocombo->currentText(), m_aciklamagir->toPlainText()}
                              .text());
     onay.Label3->setText(lbluyarbakiye->text());
     if (onay.exec() != QDialog::Accepted)

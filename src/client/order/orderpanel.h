@@ -14,6 +14,7 @@ class QWidget;
 
 namespace dovrek {
 
+class TotalsPanel;
 class TRadioGroup;
 struct SepetToplamlari;
 
@@ -47,16 +48,13 @@ signals:
     void sent(); // an order was saved
 
 private:
-    void buildTotals(QGroupBox *group);
-
     PageContext m_ctx;
     Dataset &m_sepet;
     TRadioGroup *m_teslimbox, *m_boxkargo;
     QComboBox *m_kargocombo;
     QLabel *m_uyarikargo;
     QPlainTextEdit *m_aciklamagir;
-    QLabel *m_vergiCaption;
-    QLabel *m_aratoplaml, *m_indiriml, *m_nettutarl, *m_vergil, *m_geneltoplaml;
+    TotalsPanel *m_totals;
 };
 
 } // namespace dovrek

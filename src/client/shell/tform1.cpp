@@ -1,19 +1,21 @@
 #include "client/shell/tform1.h"
 
+#include "client/balances/balancespage.h"
 #include "client/basket/basketpage.h"
 #include "client/content/action.h"
 #include "client/content/announcementspage.h"
+#include "client/history/orderspage.h"
 #include "client/page.h"
 #include "client/pictures.h"
 #include "client/resources.h"
 #include "client/shell/shortcutsdialog.h"
 #include "client/shortcuts.h"
+#include "client/statuslegend.h"
 #include "client/stock/productlistpage.h"
 #include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "widgets/countedtab.h"
 #include "widgets/gifresim.h"
-#include "widgets/grid/gridicons.h"
 #include "widgets/keyboardhome.h"
 #include "widgets/marquee.h"
 #include "widgets/named.h"
@@ -269,6 +271,8 @@ void TForm1::buildPages()
 
     m_stock = new StockPage(pageContext(sheet("sstoklistesi")), SearchBar{araedit, SpeedButton2, SpeedButton1});
     add(m_stock);
+    add(new OrdersPage(pageContext(sheet("sonceki"))));
+    add(new BalancesPage(pageContext(sheet("sTabbakiyeler"))));
     // The row-limit note follows the indicators, so the box never moves under the cursor.
     m_searchRow->insertWidget(m_searchRow->count() - 1, m_stock->limitNote());
 
@@ -300,30 +304,7 @@ void TForm1::applyAction(const QString &arama)
     }
 }
 
-void TForm1::buildLegend(QWidget *central)
-{
-    auto *lejant = named(new QWidget(central), "Panel3");
-    lejant->setFixedHeight(27);
-    auto *row = new QHBoxLayout(lejant);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(2);
-    const QString stil = QStringLiteral("color: rgb(67, 76, 88); font-size: 11px; font-weight: bold;");
-    auto *baslik = new QLabel(QStringLiteral("Durum Açıklaması:    "), lejant);
-    baslik->setStyleSheet(stil);
-    row->addWidget(baslik);
-    const std::pair<int, const char *> durumlar[] = {{1, " Stok mevcut  "}, {2, " Telefon Açınız  "}, {3, " Yolda  "},
-        {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "}, {0, " Yok  "}};
-    for (const auto &[kod, metin] : durumlar) {
-        auto *ikon = new QLabel(lejant);
-        ikon->setPixmap(GridIcons::status(kod, 16, devicePixelRatioF()));
-        row->addWidget(ikon);
-        auto *yazi = new QLabel(QString::fromUtf8(metin), lejant);
-        yazi->setStyleSheet(stil);
-        row->addWidget(yazi);
-    }
-    row->addStretch(1);
-    central->layout()->addWidget(lejant);
-}
+void TForm1::buildLegend(QWidget *central) { central->layout()->addWidget(makeStatusLegend(central)); }
 
 void TForm1::buildBottom(QWidget *central)
 {

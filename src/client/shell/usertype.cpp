@@ -25,10 +25,16 @@ UserTypeAdaptation userTypeAdaptation(int musteriTipi)
             shown(g, "ALINANSIPARIS");
             shown(g, "VERILENSIPARIS");
         }
+        shown(UserGrid::OrderMovements, "ELDEKI");
+        for (const char *f : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+            shown(UserGrid::Balances, f);
+        if (mayChangePrices(musteriTipi))
+            shown(UserGrid::Balances, "ILKFIYAT");
         break;
     case UserType::Customer:
         a.raporlarVisible = false;
-        hidden(UserGrid::Basket, "DURUM");
+        for (UserGrid g : {UserGrid::Basket, UserGrid::OrderMovements, UserGrid::Balances})
+            hidden(g, "DURUM");
         break;
     case UserType::CustomerWithoutCampaigns:
         a.raporlarVisible = false;

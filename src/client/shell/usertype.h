@@ -11,8 +11,8 @@ namespace dovrek {
 
 class GridView;
 
-// The main window's grids whose columns depend on the user type.
-enum class UserGrid { Stock, Campaign, Basket, NewProducts };
+// The grids whose columns depend on the user type.
+enum class UserGrid { Stock, Campaign, Basket, NewProducts, OrderMovements, Balances };
 
 // One column made visible or hidden; `customizable` says whether the column chooser offers it.
 struct ColumnRule {
@@ -33,6 +33,9 @@ struct UserTypeAdaptation {
     std::vector<ColumnRule> columns;
 };
 UserTypeAdaptation userTypeAdaptation(int musteriTipi);
+
+// Salespeople with price rights (type 2) may change the price of an order balance.
+inline bool mayChangePrices(int musteriTipi) { return musteriTipi == 2; }
 
 // Applies the rules of one grid to its column list (by field, case-insensitive), for the grids
 // that are built after sign-in.

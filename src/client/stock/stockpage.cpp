@@ -1,5 +1,7 @@
 #include "client/stock/stockpage.h"
 
+#include "client/balances/bakiyesiparisler.h"
+#include "client/history/tumsiparisler.h"
 #include "client/stock/stockgrid.h"
 #include "platform/message.h"
 #include "rpc/proxy.h"
@@ -47,9 +49,10 @@ StockPage::StockPage(PageContext context, SearchBar bar)
     const auto separator = [this] { m_popstok->addSeparator()->setText(QStringLiteral("-")); };
     connect(item("S2", "Sepete Ekle"), &QAction::triggered, this, &StockPage::S2Click);
     separator();
-    item("B1", "Sipariş Bakiyeleriniz");
+    // The same caption opens the balances in the previous-orders menu; an item doing nothing would puzzle.
+    connect(item("B1", "Sipariş Bakiyeleriniz"), &QAction::triggered, this, [this] { SiparisBakiyeleri(m_ctx); });
     separator();
-    item("S3", "Siparişleri Göster");
+    connect(item("S3", "Siparişleri Göster"), &QAction::triggered, this, &StockPage::S3Click);
     m_grid->setPopupMenu(m_popstok);
 
     // The search bar says it when an answer stopped at the server's limit; the caption keeps its form.
@@ -212,6 +215,14 @@ bool StockPage::intoResults()
     activate();
     m_grid->view()->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+void StockPage::S3Click()
+{
+    const int row = m_grid->focusedRecord();
+    if (row < 0 || !stok.active())
+        return;
+    TumSiparisVer(m_ctx, int(GridRow(&stok, row).asInteger(QStringLiteral("STOK_STOKNO"))));
 }
 
 void StockPage::signedIn()

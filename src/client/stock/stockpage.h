@@ -43,6 +43,7 @@ public:
     void cxGrid1Resize();
     void StokGridDuzenle();
     void S2Click(); // "Sepete Ekle", and a double click on a row
+    void S3Click(); // "Siparişleri Göster": the movements of the focused part
 
     void signedIn() override;
     // The list when it has rows, else the search box.
