@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6concurrent6 libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools libqt6concurrent6 libgl1-mesa-dev qt6-translations-l10n
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libmicrohttpd-dev
   libxlsxwriter-dev libjpeg-dev libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev libsimdjson-dev

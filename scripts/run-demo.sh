@@ -23,13 +23,31 @@ fi
 server_pid=""
 if ! (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null; then
   mkdir -p "$data"
-  "$build/src/dovrek-appserver" --listen "$host" --port "$port" --db "$data/dovrek-demo.db" --demo-register-any "${tls_args[@]}" &
+  log="$data/dovrek-appserver.log"
+  : >"$log"
+  "$build/src/dovrek-appserver" --listen "$host" --port "$port" --db "$data/dovrek-demo.db" --demo-register-any \
+    "${tls_args[@]}" > >(tee "$log") 2>&1 &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null' EXIT
-  for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null && break
+  # The server opens its port at once; on a first start it serves only once the demo data is made.
+  echo "run-demo: waiting for dovrek-appserver on $host:$port to serve (log: $log)"
+  told=""
+  for _ in $(seq 1 1500); do
+    grep -q "listening on" "$log" && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "run-demo: dovrek-appserver stopped before it served; see $log" >&2
+      exit 1
+    fi
+    if [ -z "$told" ] && grep -q "preparing the demo data" "$log"; then
+      echo "run-demo: first start: waiting while the server generates the demo data (once only)"
+      told=1
+    fi
     sleep 0.2
   done
+  if ! grep -q "listening on" "$log"; then
+    echo "run-demo: dovrek-appserver does not serve after 5 minutes; see $log" >&2
+    exit 1
+  fi
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec_prefix=(xvfb-run -a -s "-screen 0 1600x900x24")

@@ -277,6 +277,7 @@ struct HttpFront::Impl {
     std::mutex hookMutex;
     std::function<bool()> pingHook;
     PageHandler pageHandler; // set before start, read by the workers
+    QString busyMessage; // under hookMutex
 
     std::mutex lifeMutex; // bind, start and stop
     int listenFd = -1;
@@ -491,6 +492,11 @@ void HttpFront::Impl::begin(MHD_Connection *c, const char *url, const char *meth
         {
             std::lock_guard lock(hookMutex);
             hook = pingHook;
+            if (!busyMessage.isEmpty()) {
+                req.answer = errorAnswer(503, kServerBusyClass, busyMessage);
+                req.answerReady = true;
+                return;
+            }
         }
         const bool ready = !hook || hook();
         req.answer.status = ready ? 200 : 503;
@@ -571,6 +577,15 @@ void HttpFront::Impl::submit(MHD_Connection *c, Request &req)
         req.answerReady = true;
         queue(c, req);
         return;
+    }
+    {
+        std::lock_guard lock(hookMutex);
+        if (!busyMessage.isEmpty()) {
+            req.answer = errorAnswer(503, kServerBusyClass, busyMessage);
+            req.answerReady = true;
+            queue(c, req);
+            return;
+        }
     }
     {
         std::lock_guard lock(connMutex);
@@ -723,6 +738,12 @@ void HttpFront::Impl::watch()
 }
 
 HttpFront::~HttpFront() { stop(); }
+
+void HttpFront::setBusy(const QString &message)
+{
+    std::lock_guard lock(d->hookMutex);
+    d->busyMessage = message;
+}
 
 void HttpFront::setPingHook(std::function<bool()> hook)
 {

@@ -106,6 +106,9 @@ public:
     void setPingHook(std::function<bool()> hook);
     // Serves web pages; without a handler every other path is 404. Set before start().
     void setPageHandler(PageHandler handler);
+    // While the message is not empty the server is busy: a ping gets 503 and every call the
+    // error kServerBusyClass with the message, and no call reaches the dispatcher.
+    void setBusy(const QString &message);
 
     bool bind();          // binds host:port (a free port when 0); false on failure
     int port() const;     // the bound port

@@ -24,22 +24,41 @@
 
 namespace dovrek::server {
 
-void prepareDatabase(const ServerOptions &options)
+namespace {
+
+// The schema in place; true when the demo data is still to be generated.
+bool prepareSchema(const ServerOptions &options)
 {
     QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
     Db db(options.databasePath);
     ensureSchema(db);
-    if (options.demoData && !hasBusinessData(db)) {
-        QElapsedTimer timer;
-        timer.start();
-        DemoOptions demo;
-        demo.parts = options.demoParts;
-        generateDemoData(db, demo);
-        qInfo("dovrek-appserver: demo data with %d parts generated in %lld ms", demo.parts, qint64(timer.elapsed()));
-    }
+    return options.demoData && !hasBusinessData(db);
+}
+
+void generateDemo(const ServerOptions &options)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Db db(options.databasePath);
+    DemoOptions demo;
+    demo.parts = options.demoParts;
+    generateDemoData(db, demo);
+    qInfo("dovrek-appserver: demo data with %d parts generated in %lld ms", demo.parts, qint64(timer.elapsed()));
+}
+
+} // namespace
+
+void prepareDatabase(const ServerOptions &options)
+{
+    if (prepareSchema(options))
+        generateDemo(options);
 }
 
 namespace {
+
+// What every call, and a client's sign-in, reads while the first start prepares the demo data.
+const QString kPreparingDemoData = QStringLiteral(
+    "Sunucu ilk açılışta örnek verilerini hazırlıyor; birkaç saniye sonra tekrar deneyiniz.");
 
 // Each connection is a descriptor; the usual soft limit of 1024 would refuse connections before
 // --max-connections does.
@@ -173,8 +192,17 @@ int runServer(const ServerOptions &options)
         std::fprintf(stderr, "dovrek-appserver: %s\n", qPrintable(*refusal));
         return 2;
     }
+    const auto databaseError = [&options](const DbError &e) {
+        std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
+        return 1;
+    };
+    bool demoPending = false;
     try {
-        prepareDatabase(options);
+        const bool loopback = isLoopbackAddress(options.host);
+        // A command, and a server off this machine (its demo users are checked below), need the data
+        // now; otherwise the demo data is made after the port is open.
+        if (options.isAdministrationCommand() || !loopback)
+            prepareDatabase(options);
         if (options.isAdministrationCommand()) {
             // A command ends where Ctrl-C meets it (it may wait for a password on standard input).
             const sigset_t stopSignals = stopSignalSet();
@@ -186,7 +214,8 @@ int runServer(const ServerOptions &options)
             return listCommand(options);
         if (!options.setPasswordUser.isEmpty())
             return setPasswordCommand(options);
-        if (!isLoopbackAddress(options.host)) {
+        demoPending = prepareSchema(options);
+        if (!loopback) {
             // The demo passwords are published; on a network they would open real accounts.
             Db db(options.databasePath);
             const QStringList exposed = demoUsersWithPublicPassword(db);
@@ -199,8 +228,7 @@ int runServer(const ServerOptions &options)
             }
         }
     } catch (const DbError &e) {
-        std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
-        return 1;
+        return databaseError(e);
     }
 
     // Already blocked by main; a stop asked for while the database was prepared is pending and
@@ -236,11 +264,28 @@ int runServer(const ServerOptions &options)
         std::fprintf(stderr, "dovrek-appserver: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
         return 1;
     }
+    // A first start opens the port at once and says why it does not serve yet, rather than
+    // leaving clients and scripts before a closed port while the demo data is made.
+    if (demoPending)
+        http.setBusy(kPreparingDemoData);
     try {
         http.start();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "dovrek-appserver: %s\n", e.what());
         return 1;
+    }
+    if (demoPending) {
+        std::printf("dovrek-appserver: preparing the demo data (%d parts) on %s:%d; calls are answered busy until it "
+                    "is ready\n",
+            options.demoParts, qPrintable(options.host), http.port());
+        std::fflush(stdout);
+        try {
+            generateDemo(options);
+        } catch (const DbError &e) {
+            http.stop();
+            return databaseError(e);
+        }
+        http.setBusy({});
     }
     std::printf("dovrek-appserver listening on %s:%d%s (database %s)\n", qPrintable(options.host), http.port(),
         tls ? " with TLS" : "", qPrintable(options.databasePath));

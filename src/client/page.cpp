@@ -2,6 +2,7 @@
 
 #include "widgets/grid/gridview.h"
 
+#include <QAbstractItemView>
 #include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
@@ -12,6 +13,12 @@ TabPage::TabPage(PageContext context)
     : QObject(context.sheet)
     , m_ctx(std::move(context))
 {
+}
+
+QWidget *TabPage::keyboardEntry() const
+{
+    const auto *grid = sheet() ? sheet()->findChild<GridView *>() : nullptr;
+    return grid ? grid->view() : nullptr;
 }
 
 void TabPage::activate()

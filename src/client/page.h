@@ -63,6 +63,8 @@ public:
     virtual void shown() {}    // the tab became the current one
     virtual void hidden() {}   // it was current and another one became so
     virtual void signedIn() {} // the user type is known: its column rules are in the context
+    // Where the keyboard goes when the tab is chosen by its key: the page's first list.
+    virtual QWidget *keyboardEntry() const;
 
 protected:
     // Makes this tab the current one (without effect when it is).

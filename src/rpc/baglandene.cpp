@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <optional>
 
 namespace dovrek {
 
@@ -41,6 +42,7 @@ void setBaglanDenePause(std::function<void(int ms)> p)
 
 bool BaglanDene(Connection &connection, int mesaj)
 {
+    std::optional<ServerError> busy;
     for (int failed = 0; failed < kAttempts;) {
         connection.close();
         try {
@@ -52,12 +54,21 @@ bool BaglanDene(Connection &connection, int mesaj)
             connection.close();
             BenimMesaj(e.message(), MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
             return false;
+        } catch (const ServerError &e) {
+            busy = e; // the server answers, but cannot serve yet: it may be ready at the next attempt
+            connection.close();
+            pause(kPauseMs);
+            ++failed;
         } catch (const RpcError &) {
+            busy.reset();
             connection.close();
             pause(kPauseMs);
             ++failed;
         }
     }
+    // Still busy: the server's own reason is the error of the call, told as the caller tells errors.
+    if (busy)
+        throw *busy;
     if (mesaj == 1)
         BenimMesaj(kBaglantiKurulamiyor, MsgDlgType::Error, MsgDlgBtn::OK, MsgDlgBtn::OK);
     return false;

@@ -126,8 +126,17 @@ void Connection::open()
         m_transport.reset();
         throwTransportError(res.error(), QStringLiteral("Sunucuya bağlanılamadı"), param(kAuthorities));
     }
-    if (res->status != 200)
+    if (res->status != 200) {
+        // A server that says why it cannot serve yet is heard in its own words.
+        try {
+            decodeResponse(QByteArray::fromStdString(res->body));
+        } catch (const ServerError &e) {
+            if (e.className() == kServerBusyClass)
+                throw;
+        } catch (const RpcError &) {
+        }
         throw ConnectionError(QStringLiteral("Sunucu hazır değil (HTTP %1)").arg(res->status));
+    }
     m_connected = true;
 }
 

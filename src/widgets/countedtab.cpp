@@ -165,6 +165,18 @@ CountedTabBar::CountedTabBar(QWidget *parent)
     setElideMode(Qt::ElideNone);
 }
 
+void CountedTabBar::focusInEvent(QFocusEvent *event)
+{
+    QTabBar::focusInEvent(event);
+    update();
+}
+
+void CountedTabBar::focusOutEvent(QFocusEvent *event)
+{
+    QTabBar::focusOutEvent(event);
+    update();
+}
+
 void CountedTabBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -186,6 +198,15 @@ void CountedTabBar::paintTab(QPainter &painter, int index) const
     shape.rect = layoutCountedTab(opt.rect, opt.shape, opt.state & QStyle::State_Selected, QSize(), opt.text).shapeRect;
     style()->drawControl(QStyle::CE_TabBarTabShape, &shape, &painter, this);
     paintCountedTabLabel(painter, opt);
+    if (hasFocus() && index == currentIndex()) {
+        // The style sheet's tabs draw no focus of their own.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(kFocusColour), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(shape.rect).adjusted(3, 3, -3, -3), 3, 3);
+        painter.restore();
+    }
 }
 
 TPageControl::TPageControl(QWidget *parent)

@@ -36,6 +36,8 @@ CountedTabLayout layoutCountedTab(const QRect &tabRect, QTabBar::Shape shape, bo
 
 // The colour of the count.
 inline constexpr QRgb kTabCountColour = 0xFF1A4070; // 26, 64, 112
+// The ring around the focused tab, the colour of every focus ring of the visual style.
+inline constexpr QRgb kFocusColour = 0xFFE07B00;
 
 // Paints the icon, the title and the count of one tab (everything but its background).
 void paintCountedTabLabel(QPainter &painter, const QStyleOptionTab &tab);
@@ -69,6 +71,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void paintTab(QPainter &painter, int index) const;

@@ -6,6 +6,10 @@
 
 namespace dovrek {
 
+// The class of the error a server answers while it cannot serve yet (it prepares its demo data):
+// every call gets it, and the ping gets it with HTTP 503.
+inline const QString kServerBusyClass = QStringLiteral("EServerBusy");
+
 // Base of every error the remote-call layer raises; message() is what a user may be shown.
 class RpcError : public std::runtime_error {
 public:

@@ -7,6 +7,9 @@
 #include "wire/wireerror.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,6 +85,50 @@ private slots:
         } catch (const ServerError &e) {
             QVERIFY(e.message().contains(QStringLiteral("henüz desteklenmiyor")));
         }
+    }
+
+    // The first start opens its port before it makes the demo data and says so; the clients it
+    // meets meanwhile read why it does not serve yet. "listening on" comes once it serves.
+    void firstStartAnswersWhileItPreparesTheDemoData()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(QStringLiteral(DOVREK_APPSERVER), {"--listen", "127.0.0.1", "--port", "0", "--db",
+                                                      dir.filePath(QStringLiteral("demo.db")), "--parts", "5000"});
+        QByteArray out;
+        static const QRegularExpression preparing(
+            QStringLiteral("preparing the demo data \\(5000 parts\\) on 127\\.0\\.0\\.1:(\\d+)"));
+        int port = 0;
+        for (QDeadlineTimer d(60000); !port && !d.hasExpired() && p.state() != QProcess::NotRunning;) {
+            p.waitForReadyRead(50);
+            out += p.readAllStandardOutput();
+            if (const auto m = preparing.match(QString::fromUtf8(out)); m.hasMatch())
+                port = m.captured(1).toInt();
+        }
+        QVERIFY2(port > 0, out.constData());
+        QVERIFY(!out.contains("listening on"));
+
+        Connection conn;
+        conn.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        conn.setParam(QStringLiteral("Port"), QString::number(port));
+        try {
+            conn.open();
+            QFAIL("served before the demo data was ready");
+        } catch (const ServerError &e) {
+            QCOMPARE(e.className(), kServerBusyClass);
+            QVERIFY(e.message().contains(QStringLiteral("hazırlıyor")));
+        }
+
+        for (QDeadlineTimer d(120000); !out.contains("listening on") && !d.hasExpired() && p.state() == QProcess::Running;) {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains(QStringLiteral("listening on 127.0.0.1:%1").arg(port).toUtf8()), out.constData());
+        conn.open();
+        QVERIFY(conn.connected());
+        conn.close();
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
     }
 
     void malformedRequestsGetErrorsAndTheServerKeepsServing()

@@ -6,6 +6,8 @@
 #include "client/order/tonaysip.h"
 #include "client/product/stokayarinti.h"
 #include "client/shell/tform1.h"
+#include "client/stock/stockpage.h"
+#include "client/basket/basketpage.h"
 #include "client/signin/girisform.h"
 #include "platform/async.h"
 #include "platform/identity.h"
@@ -13,11 +15,13 @@
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
 #include "rpc/proxy.h"
+#include "widgets/grid/gridcolumn.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/radiogroup.h"
 #include "widgets/testing/modalanswerer.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -219,6 +223,101 @@ private slots:
             ordered.insert(q.toInt(4));
         }
         QCOMPARE(ordered, ticked);
+    }
+
+    // The typical order from the keyboard alone: every step a key on the focused widget, from the
+    // search box after the sign-in to the order saved by the server.
+    void orderByKeyboardAlone()
+    {
+        ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI4")));
+        MessageRecorder messages;
+        TForm1 w(test::clientConfig(*server));
+        QVERIFY(signIn(w, QStringLiteral("BAYI4"), QStringLiteral("BAYI4123")));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QVERIFY(focused());
+            QTest::keyClick(focused(), Qt::Key(key), modifiers);
+        };
+        // Tab until the focus is in the control; false when it does not come round.
+        const auto tabTo = [&](QWidget *target) {
+            const auto there = [&] { return focused() == target || target->isAncestorOf(focused()); };
+            for (int i = 0; i < 60 && !there(); ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+            return there();
+        };
+        QCOMPARE(focused(), child<QLineEdit>(&w, "araedit"));
+
+        QSignalSpy searched(stockOf(w), &StockPage::searchFinished);
+        QTest::keyClicks(focused(), QStringLiteral("FREN"));
+        press(Qt::Key_Return);
+        QVERIFY(searched.wait(30000));
+        QVERIFY(stockOf(w)->stok.recordCount() > 0);
+        press(Qt::Key_Down);
+        GridView *stock = child<GridView>(&w, "cxGrid1");
+        QCOMPARE(focused(), stock->view());
+        const int record = stock->focusedRecord();
+        const int stokno = int(GridRow(&stockOf(w)->stok, record).asInteger(QStringLiteral("STOK_STOKNO")));
+
+        // The product dialog (or, for a part in the basket already, its line's): the quantity has
+        // the focus, Enter confirms.
+        bool onQuantity = false;
+        testing::whenModalShown([&](QWidget *modal) {
+            QWidget *at = modal->focusWidget();
+            onQuantity = at == qobject_cast<Tstokayarinti *>(modal)->adet;
+            QTest::keyClick(at, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(at, QStringLiteral("3"));
+            QTest::keyClick(at, Qt::Key_Return);
+        });
+        press(Qt::Key_Return);
+        QVERIFY(onQuantity);
+        QTRY_VERIFY_WITH_TIMEOUT(JobGuard::running() == 0, 15000);
+        w.activateWindow(); // as the window manager does when the dialog closes
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        // The basket, a shipping option, a note, then "Gönder" and "Evet".
+        press(Qt::Key_2, Qt::AltModifier);
+        GridView *basket = child<GridView>(&w, "cxGrid2");
+        QCOMPARE(focused(), basket->view());
+        // Down to the part's line; Space ticks it when it is not.
+        const auto line = [&](const char *field) { return GridRow(&basketOf(w)->sepet, basket->focusedRecord()).asInteger(QString::fromLatin1(field)); };
+        for (int i = 0; i < basketOf(w)->sepet.recordCount() && line("STOKNO") != stokno; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(int(line("STOKNO")), stokno);
+        if (line("SEC") == 0)
+            press(Qt::Key_Space);
+        QTRY_COMPARE(int(line("SEC")), 1);
+        auto *shipping = child<TRadioGroup>(&w, "boxkargo");
+        QTRY_VERIFY(shipping->count() > 1 && shipping->button(1)->isVisible()); // the options have come
+        QVERIFY(tabTo(shipping));
+        // The arrows move within a group of options, Space chooses.
+        while (focused() != shipping->button(1) && shipping->isAncestorOf(focused()))
+            press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        QCOMPARE(shipping->itemIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(JobGuard::running() == 0, 15000); // its firms have come
+        auto *note = child<QPlainTextEdit>(&w, "aciklamagir");
+        QVERIFY(tabTo(note));
+        QTest::keyClicks(focused(), QStringLiteral("Klavyeyle"));
+        QTRY_VERIFY_WITH_TIMEOUT(JobGuard::running() == 0, 15000);
+        bool onYes = false;
+        testing::whenModalShown([&](QWidget *modal) {
+            QWidget *at = modal->focusWidget();
+            onYes = at == qobject_cast<TONAYSIP *>(modal)->Button1;
+            QTest::keyClick(at, Qt::Key_Return);
+        });
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(onYes);
+        QCOMPARE(messages.texts(), QStringList{"Siparişiniz Gönderildi !"});
+
+        server::Db db(server->databasePath());
+        auto q = db.query("SELECT l.miktar, s.aciklama FROM siparisler s JOIN siparis_satirlari l ON l.siparisno = s.siparisno "
+                          "WHERE s.siparisno = (SELECT MAX(siparisno) FROM siparisler) AND l.stokno = ?");
+        q.args(stokno);
+        QVERIFY(q.next());
+        QCOMPARE(q.toDouble(0), 3.0);
+        QCOMPARE(q.toString(1), QStringLiteral("Klavyeyle"));
     }
 };
 

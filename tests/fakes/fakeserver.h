@@ -35,6 +35,8 @@ public:
     void delay(const QString &method, int ms);
     void drop(const QString &method);
     void failPings(int count); // the next `count` opens are refused with 503
+    // Answers every ping and call with the server's "busy" error until set empty again.
+    void setBusy(const QString &message) { m_front->setBusy(message); }
 
     QList<WireRequest> calls(const QString &method) const;
     QList<QByteArray> authorizations(const QString &method) const; // the header of each call, in order

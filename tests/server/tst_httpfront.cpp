@@ -98,6 +98,38 @@ private slots:
         QCOMPARE(res->status, 200);
     }
 
+    // While the server prepares its data: the port answers, says why it cannot serve, and no
+    // call reaches the methods; the caller's address is still answered.
+    void busyServerAnswersWhyAndRunsNoCall()
+    {
+        ScriptedFront f;
+        const QString why = QStringLiteral("Sunucu örnek verilerini hazırlıyor");
+        f.front->setBusy(why);
+        auto c = makeClient(f.front->port());
+        const auto ping = c->Get("/datasnap/ping");
+        QVERIFY(ping);
+        QCOMPARE(ping->status, 503);
+        const auto pinged = testing::decodeAnswer(ping);
+        QVERIFY(pinged.error);
+        QCOMPARE(pinged.error->className(), kServerBusyClass);
+        QCOMPARE(pinged.error->message(), why);
+
+        const auto busy = testing::decodeAnswer(postBody(*c, smallCall()));
+        QCOMPARE(busy.status, 503);
+        QVERIFY(busy.error);
+        QCOMPARE(busy.error->className(), kServerBusyClass);
+        QCOMPARE(busy.error->message(), why);
+        QCOMPARE(f.dispatched.load(), 0);
+        QCOMPARE(c->Get("/ip")->status, 200);
+
+        f.front->setBusy({});
+        QCOMPARE(c->Get("/datasnap/ping")->status, 200);
+        const auto served = testing::decodeAnswer(postBody(*c, smallCall())); // on the same connection
+        QCOMPARE(served.status, 200);
+        QVERIFY(!served.error);
+        QCOMPARE(f.dispatched.load(), 1);
+    }
+
     void ipAnswersTheCallersAddress()
     {
         ScriptedFront f;

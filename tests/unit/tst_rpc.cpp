@@ -169,6 +169,38 @@ private slots:
         }
     }
 
+    // A server preparing its data answers, but cannot serve: it is tried as one that does not
+    // answer, and when it is still busy at the last attempt its reason is the error of the call.
+    void baglanDeneWaitsForABusyServer()
+    {
+        testing::MessageRecorder messages;
+        const QString why = QStringLiteral("Sunucu hazırlanıyor");
+        server->setBusy(why);
+        int pauses = 0;
+        setBaglanDenePause([&](int) {
+            if (++pauses == 3)
+                server->setBusy({});
+        });
+        QVERIFY(BaglanDene(conn, 1));
+        QCOMPARE(pauses, 3);
+        QCOMPARE(messages.count(), 0);
+
+        pauses = 0;
+        server->setBusy(why);
+        setBaglanDenePause([&](int) { ++pauses; });
+        try {
+            BaglanDene(conn, 1);
+            QFAIL("a busy server must not count as connected");
+        } catch (const ServerError &e) {
+            QCOMPARE(e.className(), kServerBusyClass);
+            QCOMPARE(e.message(), why);
+        }
+        QCOMPARE(pauses, 11);
+        QCOMPARE(messages.count(), 0); // the caller tells it, once
+        QVERIFY(!conn.connected());
+        setBaglanDenePause({});
+    }
+
     void proxyRoundTripsEveryWireType()
     {
         QByteArray picture(2048, 'x');
@@ -490,6 +522,10 @@ private slots:
         QTest::newRow("not even an exception") << Report::ErrorKind << "unknown" << QStringList{kBeklenmeyenHata} << C
                                                << failed;
         QTest::newRow("nothing told") << Report::Nothing << "other" << QStringList{} << E << failed;
+        QTest::newRow("server busy") << Report::Errors << "busy" << QStringList{"Sunucu hazırlanıyor"} << E << failed;
+        QTest::newRow("server busy, the sign-in's plain box") << Report::ErrorPlain << "busy"
+                                                              << QStringList{"Sunucu hazırlanıyor"} << C << failed;
+        QTest::newRow("server busy, quietly") << Report::Nothing << "busy" << QStringList{} << E << failed;
         QTest::newRow("success") << Report::Errors << "" << QStringList{} << E << int(CallResult::Done);
     }
     void serverCallTellsAFailureOnce()
@@ -506,6 +542,8 @@ private slots:
             server->stop();
         else if (failure == QLatin1String("server"))
             server->fail(QStringLiteral("AcilisReklamAdet"), QStringLiteral("Kayıt yok"), QStringLiteral("EKayitHatasi"));
+        else if (failure == QLatin1String("busy"))
+            server->setBusy(QStringLiteral("Sunucu hazırlanıyor"));
         else if (failure == QLatin1String("protocol"))
             server->answer(QStringLiteral("AcilisReklamAdet"), {WireValue::string(QStringLiteral("iki"))});
         int adet = 0;

@@ -283,7 +283,8 @@ private slots:
         for (QAction *a : child<QMenu>(&w, "Genelmenu")->actions())
             general << a->objectName() + QLatin1Char(':') + a->text() + (a->isSeparator() ? QStringLiteral("|") : QString());
         QCOMPARE(general, QStringList({"M1:Mail Gönder", "N8:-|", "N4:Şifre Değiştirme İsteği", "N3:-|",
-                              "httpwwwvantorelcom1:", "N2:-|", "G1:Çıkış", "N10:-|", "R1:Raporlar"}));
+                              "httpwwwvantorelcom1:", "N2:-|", "shortcutsItem:Kısayollar", "shortcutsSeparator:-|", "G1:Çıkış",
+                              "N10:-|", "R1:Raporlar"}));
         QVERIFY(!child<QAction>(&w, "R1")->isVisible());
 
         const auto items = [](QMenu *m) {
@@ -293,8 +294,11 @@ private slots:
             return out;
         };
         QCOMPARE(items(child<QMenu>(&w, "popstok")),
-            QStringList({"S2:Sepete Ekle", ":-", "B1:Sipariş Bakiyeleriniz", ":-", "S3:Siparişleri Göster"}));
-        QCOMPARE(items(child<QMenu>(&w, "PopupMenu1")), QStringList({"Deitir1:Satır Değiştir", ":-", "SatrSil1:Satır Sil", ":-", "HepsiniSil1:Hepsini Sil"}));
+            QStringList({"S2:Sepete Ekle", ":-", "B1:Sipariş Bakiyeleriniz", ":-", "S3:Siparişleri Göster", ":-",
+                "cxGrid1DBTableView1CompactRows:Kompakt Satırlar"}));
+        QCOMPARE(items(child<QMenu>(&w, "PopupMenu1")),
+            QStringList({"Deitir1:Satır Değiştir", ":-", "SatrSil1:Satır Sil", ":-", "HepsiniSil1:Hepsini Sil", ":-",
+                "cxGridDBTableView1CompactRows:Kompakt Satırlar"}));
     }
 
     void startUpSignsInAndLoadsInOrder()

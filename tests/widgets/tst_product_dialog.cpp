@@ -6,8 +6,10 @@
 #include "data/hextext.h"
 #include "data/money.h"
 #include "platform/testing/messagerecorder.h"
+#include "widgets/grid/gridicons.h"
 #include "widgets/moneyedit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,6 +284,64 @@ private slots:
         d.adet->setValue(quantity == Tstokayarinti::kMaxAdet ? quantity - 1 : quantity + 1);
         d.adet->setValue(quantity);
         QCOMPARE(d.geneltutar->text(), atOpen);
+    }
+
+    // Where the quantity is chosen, the part's stock state in words and in the legend's colour.
+    void stockStateBesideTheQuantity_data()
+    {
+        QTest::addColumn<QVariant>("durum");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("none") << QVariant(0) << "Yok";
+        QTest::newRow("in stock") << QVariant(1) << "Var";
+        QTest::newRow("call us") << QVariant(2) << "Telefon Açınız";
+        QTest::newRow("on the way") << QVariant(3) << "Yolda";
+        QTest::newRow("special order") << QVariant(4) << "Özel Sipariş";
+        QTest::newRow("being procured") << QVariant(5) << "Tedarik Sürecinde";
+        QTest::newRow("unknown code") << QVariant(9) << "";
+        QTest::newRow("empty") << QVariant() << "";
+    }
+    void stockStateBesideTheQuantity()
+    {
+        QFETCH(QVariant, durum);
+        QFETCH(QString, words);
+        Dataset stok;
+        stok.load(test::oneRow({{"STOK_STOKNO", FieldType::Int32, 7}, {"DURUM", FieldType::Int32, durum}}));
+        stok.first();
+        Tstokayarinti d;
+        d.setStockState(stockStateOf(stok));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.stockState->text(), words);
+        QCOMPARE(d.stockState->isVisible(), !words.isEmpty());
+        if (words.isEmpty())
+            return;
+        QCOMPARE(d.stockState->palette().color(QPalette::WindowText), GridIcons::statusColour(durum.toInt()));
+        // Beside the quantity, on its line.
+        QVERIFY(qAbs(d.stockState->geometry().center().y() - d.adet->geometry().center().y()) < d.adet->height() / 2);
+        QVERIFY(d.stockState->x() > d.adet->x() + d.adet->width());
+    }
+
+    // From the quantity the keyboard goes to the buttons; Enter presses the focused one.
+    void keyboardGoesFromTheQuantityToTheButtons()
+    {
+        Dataset stok;
+        loadRecord(stok, 0, 1, 1, 1, "0+0+0+0");
+        Tstokayarinti d;
+        fillFromStockRecord(d, stok);
+        QList<QWidget *> path;
+        testing::whenModalShown([&d, &path](QWidget *) {
+            // The dialog's focus, whether or not the test platform made it the active window yet.
+            path << d.focusWidget();
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            path << d.focusWidget();
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            path << d.focusWidget();
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            if (d.isVisible())
+                d.accept();
+        });
+        QCOMPARE(d.exec(), int(QDialog::Rejected));
+        QCOMPARE(path, (QList<QWidget *>{d.adet, d.ParcaliTus1, d.ParcaliTus2}));
     }
 
     void hexadecimalPictureText_data()

@@ -189,9 +189,10 @@ private slots:
         }
         QCOMPARE(actual, expected);
 
-        // The chooser offers exactly the customizable ones.
+        // The chooser offers exactly the customizable ones, then the compact rows.
         std::unique_ptr<QMenu> chooser(g->createColumnChooser());
-        QCOMPARE(chooser->actions().size(), 27);
+        QCOMPARE(chooser->actions().size(), 27 + 2);
+        QCOMPARE(chooser->actions().last(), g->compactRowsAction());
         QVERIFY(!chooser->findChild<QAction *>(QStringLiteral("cxGrid1DBTableView1STOK_STOKNO")));
 
         // Settings that carry meaning.

@@ -21,6 +21,8 @@ GridView *makeBasketGrid(Dataset *sepet, QWidget *parent)
     GridOptions options{.gridName = QStringLiteral("cxGrid2"), .viewName = QStringLiteral("cxGridDBTableView1"),
         .footer = true};
     options.style.rowHeight = 40;
+    options.compactRowHeight = 20; // half the normal rows: twice as many of them
+    options.rememberColumns = false; // the store keeps only the compact rows
     options.style.headerHeight = 40;
     options.style.evenRow = Qt::white;
     options.style.oddRow = QColor(239, 239, 239);

@@ -11,12 +11,14 @@
 #include "rpc/servercall.h"
 #include "widgets/grid/gridsaveas.h"
 #include "widgets/grid/gridview.h"
+#include "widgets/grid/gridvisibilitystore.h"
 #include "widgets/moneyedit.h"
 #include "widgets/named.h"
 #include "widgets/picturebox.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -34,6 +36,7 @@ BasketPage::BasketPage(PageContext context)
     column->setSpacing(0);
 
     m_grid = makeBasketGrid(&sepet, sheet());
+    m_grid->setVisibilityStore(std::make_shared<GridVisibilityStore>(GridVisibilityStore::defaultFileName()));
     m_menu = named(new QMenu(sheet()), "PopupMenu1");
     const auto item = [this](const char *name, const char *caption, void (BasketPage::*click)()) {
         QAction *a = m_menu->addAction(QString::fromUtf8(caption));
@@ -48,6 +51,18 @@ BasketPage::BasketPage(PageContext context)
     item("HepsiniSil1", "Hepsini Sil", &BasketPage::HepsiniSil1Click);
     m_grid->setPopupMenu(m_menu);
     connect(m_grid, &GridView::recordDoubleClicked, this, &BasketPage::cxGridDBTableView1DblClick);
+    // The keyboard's own ways with a line, whichever cell is current: Space ticks, Enter changes,
+    // Delete asks to delete.
+    m_grid->bindKey(QKeySequence(Qt::Key_Space), [this] {
+        if (goToFocusedLine())
+            toggleTick();
+    });
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        m_grid->bindKey(QKeySequence(key), [this] {
+            if (goToFocusedLine())
+                SepetDegistir(sepet.fieldByName(QStringLiteral("SIRANO")).asInteger());
+        });
+    m_grid->bindKey(QKeySequence(Qt::Key_Delete), [this] { SatrSil1Click(); });
     connect(m_grid, &GridView::resized, this, &BasketPage::cxGrid2Resize);
     column->addWidget(m_grid, 1);
 
@@ -149,6 +164,12 @@ void BasketPage::Deitir1Click()
         SepetDegistir(sirano);
         return;
     }
+    toggleTick();
+}
+
+void BasketPage::toggleTick()
+{
+    const int sirano = sepet.fieldByName(QStringLiteral("SIRANO")).asInteger();
     Field &sec = sepet.fieldByName(QStringLiteral("SEC"));
     const int yeni = sec.asInteger() == 0 ? 1 : 0;
     sepet.edit();
@@ -221,6 +242,7 @@ void BasketPage::SepetDegistir(int _sirano)
     dialog.indtutar->setValue(number("NETBIRIMFIYAT"));
     dialog.kdvlifiyat = kdvli;
     dialog.adet->setValue(int(number("MIKTAR")));
+    dialog.setStockState(stockStateOf(sepet));
     centre(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -303,6 +325,8 @@ void BasketPage::AyrintiGoster(int Stokno, Dataset &liste, const DialogFill &fil
         fill(dialog, liste);
     else
         fillFromStockRecord(dialog, liste);
+    // Every list carries the stock record's DURUM.
+    dialog.setStockState(stockStateOf(liste));
     centre(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -66,6 +66,7 @@ signals:
 
 private:
     bool goToFocusedLine(); // the focused row as the current line of `sepet`; false: none
+    void toggleTick();      // of the current line, mirrored to the server; the totals follow
     void tickAll(int sec);
     void centre(QWidget *dialog) const;
 

@@ -3,6 +3,7 @@
 #include "client/basket/baskettotals.h"
 #include "client/basket/totalspanel.h"
 #include "client/order/tonaysip.h"
+#include "client/shortcuts.h"
 #include "data/checks.h"
 #include "data/money.h"
 #include "platform/async.h"
@@ -19,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace dovrek {
@@ -102,6 +105,7 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
     m_aciklamagir->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: rgb(246, 249, 251); color: black; font: bold 11px \"Tahoma\"; }"));
     limitLength(m_aciklamagir, kOrderNoteMaxLength);
+    m_aciklamagir->setTabChangesFocus(true); // Tab goes on to "Gönder"; a note needs no tab character
     note->addWidget(m_aciklamagir, 1);
     m_totals = named(new TotalsPanel({}, noteGroup), "Panel6");
     note->addWidget(m_totals);
@@ -116,6 +120,12 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
         buttons->addWidget(b);
     }
     connect(send, &QPushButton::clicked, this, &OrderPanel::Button1Click);
+    send->setToolTip(QStringLiteral("Gönder (Ctrl+Enter)"));
+    for (const QKeySequence &key : keys::sendOrder) {
+        auto *shortcut = new QShortcut(key, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &OrderPanel::Button1Click);
+    }
     row->addLayout(buttons);
     page->layout()->addWidget(panel);
 
@@ -159,6 +169,15 @@ void OrderPanel::SepetBilgileriAc()
         idsAndNames(m_teslimbox, proxy.TeslimVer());
         m_teslimbox->setItemIndex(1);
         idsAndNames(m_boxkargo, proxy.KargoVer());
+        // Options made after the panel would come last in the Tab order; they belong before the firm.
+        QWidget *before = m_kargocombo->previousInFocusChain();
+        while (before != m_kargocombo && !(before->focusPolicy() & Qt::TabFocus)) // Qt orders only focusable ones
+            before = before->previousInFocusChain();
+        for (TRadioGroup *group : {m_teslimbox, m_boxkargo})
+            for (int i = 0; i < group->count(); ++i) {
+                QWidget::setTabOrder(before, group->button(i));
+                before = group->button(i);
+            }
     });
 }
 

@@ -88,9 +88,10 @@ TONAYSIP::TONAYSIP(QWidget *parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Hayır"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // Enter presses the focused button; the window opens on "Evet".
     for (QPushButton *b : {Button1, Button2}) {
         b->setMinimumSize(120, 36);
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
     }
     row->addWidget(Button1);
     row->addStretch(1);
@@ -99,6 +100,7 @@ TONAYSIP::TONAYSIP(QWidget *parent)
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    Button1->setFocus();
 }
 
 void TONAYSIP::setVisible(bool visible)

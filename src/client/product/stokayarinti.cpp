@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/money.h"
 #include "platform/message.h"
+#include "widgets/grid/gridicons.h"
 #include "widgets/moneyedit.h"
 #include "widgets/picturebox.h"
 #include "wire/records.h"
@@ -85,7 +86,16 @@ Tstokayarinti::Tstokayarinti(QWidget *parent)
     af.setPixelSize(20);
     adet->setFont(af);
     adet->installEventFilter(this);
-    prices->addWidget(adet, 0, 1);
+    m_stockStateIcon = new QLabel(this);
+    m_stockStateIcon->hide();
+    stockState = label(this, QString(), 20, "stockState");
+    stockState->hide();
+    auto *quantityRow = new QHBoxLayout;
+    quantityRow->addWidget(adet, 1);
+    quantityRow->addSpacing(8);
+    quantityRow->addWidget(m_stockStateIcon);
+    quantityRow->addWidget(stockState);
+    prices->addLayout(quantityRow, 0, 1);
     Label2 = label(this, QStringLiteral("Fiyat:"), 20, "Label2");
     indirimoran = label(this, QStringLiteral("İndirim:"), 20, "indirimoran");
     money(1, Label2, &birimfiyat, "birimfiyat");
@@ -101,6 +111,8 @@ Tstokayarinti::Tstokayarinti(QWidget *parent)
     // Enter belongs to the boxes (quantity confirms, price box ignores it), not to a default button.
     ParcaliTus1->setAutoDefault(false);
     ParcaliTus2->setAutoDefault(false);
+    ParcaliTus1->installEventFilter(this);
+    ParcaliTus2->installEventFilter(this);
     connect(ParcaliTus1, &QPushButton::clicked, this, &Tstokayarinti::confirm);
     connect(ParcaliTus2, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
@@ -118,6 +130,15 @@ Tstokayarinti::Tstokayarinti(QWidget *parent)
         KdvliYaz();
         GenelHesapla();
     });
+
+    // The keyboard goes from the quantity to the buttons: the boxes it can only read and the
+    // picture take no focus.
+    Image1->setFocusPolicy(Qt::NoFocus);
+    for (TMoneyEdit *box : {birimfiyat, indtutar, kdvdahiltutar, geneltutar})
+        box->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(adet, ParcaliTus1);
+    setTabOrder(ParcaliTus1, ParcaliTus2);
+    adet->setFocus();
 }
 
 std::optional<int> Tstokayarinti::quantity() const
@@ -137,6 +158,19 @@ void Tstokayarinti::KdvliYaz()
 void Tstokayarinti::GenelHesapla()
 {
     geneltutar->setValue(SATIRTUTARCEVIR(kdvdahiltutar->value() * quantity().value_or(1)));
+}
+
+void Tstokayarinti::setStockState(std::optional<int> durum)
+{
+    const QString text = durum ? GridIcons::statusText(*durum) : QString();
+    stockState->setText(text);
+    stockState->setVisible(!text.isEmpty());
+    m_stockStateIcon->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        return;
+    // The legend's picture and colour, so that "Yok" reads as the legend shows it.
+    m_stockStateIcon->setPixmap(GridIcons::status(*durum, 20, devicePixelRatioF()));
+    stockState->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(GridIcons::statusColour(*durum).name()));
 }
 
 void Tstokayarinti::confirm()
@@ -179,6 +213,11 @@ bool Tstokayarinti::eventFilter(QObject *watched, QEvent *e)
     }
     if (watched == birimfiyat && enter)
         return true;
+    // Enter on a focused button presses it, as Space does.
+    if ((watched == ParcaliTus1 || watched == ParcaliTus2) && enter) {
+        static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
     if (e->type() == QEvent::KeyRelease
         && (watched == birimfiyat || watched == indtutar || watched == kdvdahiltutar || watched == geneltutar))
         GenelHesapla();
@@ -269,6 +308,14 @@ void fillFromCampaignRecord(Tstokayarinti &d, Dataset &record)
     r.fillCodes(d);
     r.fillPrices(d, r.number("KDVDAHIL"));
     r.campaignCaptions(d);
+}
+
+std::optional<int> stockStateOf(Dataset &record)
+{
+    const Field *f = record.findField(QStringLiteral("DURUM"));
+    if (!f || record.recNo() < 0 || f->isNull())
+        return std::nullopt;
+    return f->asInteger();
 }
 
 } // namespace dovrek

@@ -25,6 +25,7 @@ public:
     TPictureBox *Image1;
     QLabel *barkod, *adi, *finishkod, *marka, *model;
     QSpinBox *adet;
+    QLabel *stockState; // the part's stock state in words, beside the quantity
     QLabel *Label2, *indirimoran;
     TMoneyEdit *birimfiyat, *indtutar, *kdvdahiltutar, *geneltutar;
     QPushButton *ParcaliTus1, *ParcaliTus2;
@@ -42,6 +43,8 @@ public:
 
     // The confirmed quantity; nullopt while the box holds no number.
     std::optional<int> quantity() const;
+    // The stock state (DURUM) in words and in the legend's colour; nothing for an unknown code.
+    void setStockState(std::optional<int> durum);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,7 +53,12 @@ protected:
 
 private:
     void confirm();
+
+    QLabel *m_stockStateIcon;
 };
+
+// The DURUM of a list's current record; nullopt when the list has none.
+std::optional<int> stockStateOf(Dataset &record);
 
 // The unit price box is read-only for every user type: the server prices every basket line
 // itself, so a typed price would reach nothing.

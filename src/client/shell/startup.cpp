@@ -3,6 +3,7 @@
 #include "client/config.h"
 #include "client/resources.h"
 #include "client/shell/tform1.h"
+#include "platform/regional.h"
 #include "widgets/application.h"
 #include "widgets/countedtab.h"
 #include "widgets/messagebox.h"
@@ -29,6 +30,8 @@ bool applyVisualStyle(const char *name)
 
 void prepareApplication()
 {
+    applyProgramLocale();
+    installQtTranslations(*qApp);
     installCountedTabPainter();
     installWidgetPlatformHooks();
     applyVisualStyle("Sapphire Kamri");

@@ -10,12 +10,15 @@
 #include "client/page.h"
 #include "client/pictures.h"
 #include "client/resources.h"
+#include "client/shell/shortcutsdialog.h"
+#include "client/shortcuts.h"
 #include "client/statuslegend.h"
 #include "client/stock/productlistpage.h"
 #include "client/stock/stockpage.h"
 #include "platform/async.h"
 #include "widgets/countedtab.h"
 #include "widgets/gifresim.h"
+#include "widgets/keyboardhome.h"
 #include "widgets/marquee.h"
 #include "widgets/named.h"
 
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -66,6 +70,7 @@ TForm1::TForm1(DeploymentConfig config, QWidget *parent)
     buildLegend(central);
     buildBottom(central);
     buildPages();
+    buildShortcuts();
 }
 
 TForm1::~TForm1()
@@ -120,7 +125,9 @@ void TForm1::buildHeader(QWidget *central)
     auto *Button3 = named(new QToolButton(Panel1), "Button3");
     Button3->setIcon(menuIkonu());
     Button3->setIconSize(QSize(32, 32));
-    Button3->setPopupMode(QToolButton::MenuButtonPopup);
+    // A click anywhere on the button opens the menu, not only one on its arrow.
+    Button3->setPopupMode(QToolButton::InstantPopup);
+    Button3->setToolTip(QStringLiteral("Menü"));
     Button3->setMenu(Genelmenu);
     row->addWidget(Button3);
 
@@ -355,12 +362,45 @@ void TForm1::buildMenu()
     separator("N3");
     httpwwwvantorelcom1 = item("httpwwwvantorelcom1", QString());
     separator("N2");
+    QAction *kisayollar = item("shortcutsItem", QStringLiteral("Kısayollar"));
+    kisayollar->setShortcut(keys::shortcuts);
+    kisayollar->setShortcutContext(Qt::WindowShortcut);
+    addAction(kisayollar); // F1 works while the menu is closed
+    separator("shortcutsSeparator");
     QAction *G1 = item("G1", QStringLiteral("Çıkış"));
     separator("N10");
     R1 = item("R1", QStringLiteral("Raporlar"));
     R1->setVisible(false);
     connect(G1, &QAction::triggered, this, &TForm1::G1Click);
+    connect(kisayollar, &QAction::triggered, this, &TForm1::showShortcuts);
     connect(httpwwwvantorelcom1, &QAction::triggered, this, &TForm1::httpwwwvantorelcom1Click);
+}
+
+void TForm1::buildShortcuts()
+{
+    // Escape in any list of the window comes back to the search box.
+    setKeyboardHome(this, araedit);
+    for (const QKeySequence &key : keys::search)
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &TForm1::focusSearch);
+    for (int i = 0; i < keys::kTabKeys && i < int(m_tabs.size()); ++i)
+        connect(new QShortcut(keys::tab(i), this), &QShortcut::activated, this, [this, i] { selectTab(i); });
+}
+
+void TForm1::selectTab(int index)
+{
+    if (!sPageControl1->isTabVisible(index) || !sPageControl1->isTabEnabled(index))
+        return;
+    sPageControl1->setCurrentIndex(index);
+    // On to the tab's list, so the keys work there at once; a tab without one shows its focus
+    // on the tab itself.
+    QWidget *entry = m_tabs[size_t(index)].page ? m_tabs[size_t(index)].page->keyboardEntry() : nullptr;
+    (entry ? entry : sPageControl1->tabBar())->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TForm1::showShortcuts()
+{
+    ShortcutsDialog dialog(this);
+    dialog.exec();
 }
 
 void TForm1::setTabCaption(QWidget *sheet, const QString &caption)

@@ -57,6 +57,11 @@ public:
     void musteritusClick() { SecCari(); }
     static QString GetDesktop();
 
+    // Alt+1 … Alt+0: the tab at `index` (when the user type has it), the keyboard on its list.
+    void selectTab(int index);
+    void showShortcuts(); // "Kısayollar"
+    void focusSearch();   // the search box, its text selected
+
     // The first load: one job running the eight steps below in order, then AcilisReklamAc.
     void IlkYuklemeBaslat();
     void YaziKayan();
@@ -100,6 +105,7 @@ private:
     void buildBottom(QWidget *central);
     void buildMenu();
     void buildPages();
+    void buildShortcuts();
     PageContext pageContext(QWidget *sheet);
     QWidget *sheet(const char *name) const;
     void setTabCaption(QWidget *sheet, const QString &caption);
@@ -109,7 +115,6 @@ private:
     void pageChanged(int index);
     void writeHeader();
     void adaptToUserType(int musteriTipi);
-    void focusSearch();
     // The first load's screen steps: run on the UI thread, skipped once the window is gone.
     void onScreen(const std::function<void()> &step);
 

@@ -62,6 +62,7 @@ GridOptions stokGridAyarlari()
 {
     GridOptions o{.gridName = QStringLiteral("cxGrid1"), .viewName = QStringLiteral("cxGrid1DBTableView1"), .footer = true};
     o.style.rowHeight = kGenisSatir;
+    o.compactRowHeight = kGenisSatirKompakt;
     o.style.headerHeight = 40;
     return o;
 }
@@ -192,6 +193,7 @@ void StokGridDuzenle(GridView &grid, int pencereGenisligi, bool kampanyaFiyati)
             genislik(ad, 80);
         grid.setColumnWidth(fiyat, fiyatGenisligi);
     }
+    grid.setCompactRowHeight(dar ? kDarSatirKompakt : kGenisSatirKompakt);
     grid.setRowHeight(dar ? kDarSatir : kGenisSatir);
     grid.endUpdate();
 }

@@ -29,6 +29,9 @@ std::vector<GridColumn> stokKolonlari();
 
 inline constexpr int kDarSatir = 100;
 inline constexpr int kGenisSatir = 50;
+// Compact rows (the grid's menu): one line of text wide, the combined price cell's four lines narrow.
+inline constexpr int kDarSatirKompakt = 68;
+inline constexpr int kGenisSatirKompakt = 22;
 inline constexpr int kFiyatBilgisiGenisligi = 150; // the combined cell's width in the narrow layout, at least
 // The longest line the combined cell shows for prices under a million.
 inline const QString kEnUzunFiyatSatiri = QStringLiteral("Kampanyalı Fiyat: 999.999,99");

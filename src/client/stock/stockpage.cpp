@@ -11,7 +11,9 @@
 #include "widgets/uppercase.h"
 #include "wire/catalogue.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +62,7 @@ StockPage::StockPage(PageContext context, SearchBar bar)
     m_limitNote->hide();
 
     forceUpperCase(m_bar.araedit, aramaHarfleri);
+    m_bar.araedit->installEventFilter(this);
     connect(m_bar.araedit, &QLineEdit::returnPressed, this, &StockPage::araeditKeyPress);
     connect(m_bar.SpeedButton2, &QToolButton::clicked, this, &StockPage::SpeedButton2Click);
     connect(m_bar.SpeedButton1, &QToolButton::clicked, this, &StockPage::SpeedButton1Click);
@@ -186,6 +189,32 @@ void StockPage::S2Click()
     if (row < 0 || !stok.active())
         return;
     m_ctx.StokAc(int(GridRow(&stok, row).asInteger(QStringLiteral("STOK_STOKNO"))), stok, {});
+}
+
+QWidget *StockPage::keyboardEntry() const
+{
+    return m_grid->rowCount() > 0 ? m_grid->view() : static_cast<QWidget *>(m_bar.araedit);
+}
+
+bool StockPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar.araedit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // Down, or Tab, goes from the box into the results; Tab without results goes on as usual.
+        if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Tab))
+            return intoResults() || key->key() == Qt::Key_Down;
+    }
+    return TabPage::eventFilter(watched, event);
+}
+
+bool StockPage::intoResults()
+{
+    if (m_searching || m_grid->rowCount() == 0)
+        return false;
+    activate();
+    m_grid->view()->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void StockPage::S3Click()

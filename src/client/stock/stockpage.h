@@ -46,6 +46,8 @@ public:
     void S3Click(); // "Siparişleri Göster": the movements of the focused part
 
     void signedIn() override;
+    // The list when it has rows, else the search box.
+    QWidget *keyboardEntry() const override;
     // After a change of customer the list belongs to the old one; a running search empties it
     // when it ends.
     void customerChanged();
@@ -54,8 +56,12 @@ signals:
     // The completion step of a search has run.
     void searchFinished(bool hata);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void finished(bool hata);
+    bool intoResults(); // from the search box into the list, on its first row
     void empty(const QString &caption);
 
     SearchBar m_bar;

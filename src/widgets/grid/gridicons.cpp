@@ -59,7 +59,7 @@ QPolygonF star(QPointF centre, qreal outer, qreal inner, int points)
 
 void drawNone(QPainter &p)
 {
-    disc(p, QColor(211, 47, 47));
+    disc(p, GridIcons::statusColour(0));
     p.setPen(glyphPen());
     p.drawLine(QPointF(8, 8), QPointF(16, 16));
     p.drawLine(QPointF(16, 8), QPointF(8, 16));
@@ -67,7 +67,7 @@ void drawNone(QPainter &p)
 
 void drawInStock(QPainter &p)
 {
-    disc(p, QColor(46, 157, 69));
+    disc(p, GridIcons::statusColour(1));
     p.setPen(glyphPen());
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF{QPointF(6.5, 12.5), QPointF(10.5, 16.5), QPointF(17.5, 8)});
@@ -75,7 +75,7 @@ void drawInStock(QPainter &p)
 
 void drawCallUs(QPainter &p)
 {
-    disc(p, QColor(240, 140, 0));
+    disc(p, GridIcons::statusColour(2));
     // A handset: a thick arc with an ear and a mouth piece.
     p.setPen(glyphPen(2.6));
     p.setBrush(Qt::NoBrush);
@@ -96,7 +96,7 @@ void drawCallUs(QPainter &p)
 
 void drawOnTheWay(QPainter &p)
 {
-    disc(p, QColor(30, 111, 217));
+    disc(p, GridIcons::statusColour(3));
     p.setPen(glyphPen());
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(6.5, 12), QPointF(16.5, 12));
@@ -105,7 +105,7 @@ void drawOnTheWay(QPainter &p)
 
 void drawSpecialOrder(QPainter &p)
 {
-    disc(p, QColor(123, 63, 181));
+    disc(p, GridIcons::statusColour(4));
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPolygon(star(QPointF(12, 12.6), 7.2, 3.0, 5));
@@ -113,7 +113,7 @@ void drawSpecialOrder(QPainter &p)
 
 void drawProcuring(QPainter &p)
 {
-    disc(p, QColor(0, 137, 123));
+    disc(p, GridIcons::statusColour(5));
     p.setPen(glyphPen(1.8));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(6, 6, 12, 12));
@@ -161,6 +161,26 @@ QString GridIcons::statusText(int code)
         return QStringLiteral("Tedarik Sürecinde");
     default:
         return {};
+    }
+}
+
+QColor GridIcons::statusColour(int code)
+{
+    switch (code) {
+    case 0:
+        return {211, 47, 47};
+    case 1:
+        return {46, 157, 69};
+    case 2:
+        return {240, 140, 0};
+    case 3:
+        return {30, 111, 217};
+    case 4:
+        return {123, 63, 181};
+    case 5:
+        return {0, 137, 123};
+    default:
+        return {67, 76, 88};
     }
 }
 

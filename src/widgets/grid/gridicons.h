@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 
@@ -17,6 +18,8 @@ public:
     // a null pixmap for any other code.
     static QPixmap status(int code, int size = 16, qreal dpr = 1.0);
     static QString statusText(int code);
+    // The colour of the code's icon (the legend's), for the code in words.
+    static QColor statusColour(int code);
     // Index = code, ready to be a status column's image list.
     static std::vector<QPixmap> statusList(int size = 16, qreal dpr = 1.0);
 

@@ -14,7 +14,9 @@
 #include "widgets/grid/gridsummary.h"
 #include "widgets/grid/gridvisibilitystore.h"
 #include "widgets/grid/gridwidths.h"
+#include "widgets/keyboardhome.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -67,6 +69,7 @@ GridView::GridView(GridOptions options, std::vector<GridColumn> columns, QWidget
           &m_options.style, [this](int logical) { return footerText(logical); },
           [this](int logical) { return m_model->column(logical).alignment; }, this))
     , m_layout(new QVBoxLayout(this))
+    , m_normalRowHeight(m_options.style.rowHeight)
 {
     setObjectName(m_options.gridName);
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -101,6 +104,17 @@ GridView::GridView(GridOptions options, std::vector<GridColumn> columns, QWidget
     buildView();
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_columnObjects.push_back(new GridViewColumn(this, i));
+
+    if (m_options.compactRowHeight > 0) {
+        m_compactAction = new QAction(QStringLiteral("Kompakt Satırlar"), this);
+        m_compactAction->setObjectName(m_options.viewName + QStringLiteral("CompactRows"));
+        m_compactAction->setCheckable(true);
+        connect(m_compactAction, &QAction::toggled, this, [this](bool on) {
+            setCompactRows(on);
+            if (m_store)
+                m_store->setCompactRows(m_options.viewName, on);
+        });
+    }
 }
 
 GridView::~GridView()
@@ -116,6 +130,7 @@ GridView::~GridView()
 void GridView::buildView()
 {
     const int focused = m_view ? focusedRecord() : -1;
+    const bool hadFocus = m_view && m_view->hasFocus();
     if (m_view) {
         m_view->removeEventFilter(this);
         delete m_view;
@@ -163,6 +178,11 @@ void GridView::buildView()
     bindHeader();
     if (focused >= 0)
         setFocusedRecord(focused);
+    // The layout would show the new view only later; the keyboard stays in the list meanwhile.
+    if (isVisible())
+        m_view->show();
+    if (hadFocus)
+        m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void GridView::configureView()
@@ -173,6 +193,7 @@ void GridView::configureView()
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setTabKeyNavigation(false); // Tab leaves the list rather than walking its cells
     if (m_options.pixelScrolling)
         v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     v->setFont(m_options.style.cellFont);
@@ -340,7 +361,7 @@ bool GridView::setColumnVisibleByUser(int column, bool visible)
     if (!visible && isColumnVisible(column) && visibleColumns().size() == 1)
         return false;
     setColumnVisible(column, visible);
-    if (m_store)
+    if (m_store && m_options.rememberColumns)
         m_store->setVisible(m_options.viewName, columnKey(m_model->column(column)), visible);
     return true;
 }
@@ -405,6 +426,10 @@ QMenu *GridView::createColumnChooser(QWidget *parent)
             }
         });
     }
+    if (m_compactAction) {
+        menu->addSeparator();
+        menu->addAction(m_compactAction);
+    }
     return menu;
 }
 
@@ -420,6 +445,10 @@ void GridView::showHeaderMenu(const QPoint &pos)
 void GridView::setPopupMenu(QMenu *menu)
 {
     m_popup = menu;
+    if (menu && m_compactAction) {
+        menu->addSeparator()->setText(QStringLiteral("-"));
+        menu->addAction(m_compactAction);
+    }
 }
 
 void GridView::showRowMenu(const QPoint &pos)
@@ -431,10 +460,46 @@ void GridView::showRowMenu(const QPoint &pos)
         m_popup->popup(m_view->viewport()->mapToGlobal(pos));
 }
 
+QAction *GridView::bindKey(const QKeySequence &key, std::function<void()> run)
+{
+    auto *action = new QAction(this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, std::move(run));
+    addAction(action);
+    return action;
+}
+
 // ---------------------------------------------------------------- layout
 
 void GridView::setRowHeight(int height)
 {
+    m_normalRowHeight = height;
+    applyRowHeight();
+}
+
+void GridView::setCompactRowHeight(int height)
+{
+    m_options.compactRowHeight = height;
+    applyRowHeight();
+}
+
+void GridView::setCompactRows(bool on)
+{
+    m_compact = on;
+    if (m_compactAction && m_compactAction->isChecked() != on) {
+        const QSignalBlocker block(m_compactAction);
+        m_compactAction->setChecked(on);
+    }
+    applyRowHeight();
+}
+
+void GridView::applyRowHeight()
+{
+    const int compact = m_options.compactRowHeight;
+    const int height = m_compact && compact > 0 ? qMin(compact, m_normalRowHeight) : m_normalRowHeight;
+    if (height == m_options.style.rowHeight)
+        return;
     m_options.style.rowHeight = height;
     if (auto *table = qobject_cast<QTableView *>(m_view))
         table->verticalHeader()->setDefaultSectionSize(height);
@@ -619,9 +684,15 @@ void GridView::clearFilters() { m_proxy->clearFilters(); }
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view || event->type() != QEvent::KeyPress || !m_options.incrementalSearch)
+    if (watched == m_view && event->type() == QEvent::FocusIn)
+        selectCurrentRow();
+    if (watched != m_view || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    if (gridKey(key))
+        return true;
+    if (!m_options.incrementalSearch)
+        return QWidget::eventFilter(watched, event);
     if (key->key() == Qt::Key_Backspace && !m_search.isEmpty()) {
         m_search.chop(1);
         showSearchMark();
@@ -637,6 +708,61 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     typeSearch(text);
     return true;
+}
+
+bool GridView::gridKey(QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods != Qt::NoModifier)
+            return false;
+        if (const int record = focusedRecord(); record >= 0)
+            emit recordDoubleClicked(record, focusedColumn());
+        return true; // never a move to the next row, as the view would do
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // Rows are what a list is about: to the first or last row, not to a row's first or last cell.
+        const std::vector<int> rows = recordsInViewOrder();
+        if (mods != Qt::NoModifier || rows.empty())
+            return false;
+        const int column = focusedColumn() >= 0 ? focusedColumn() : visibleColumns().front();
+        focusRecord(key->key() == Qt::Key_Home ? rows.front() : rows.back(), column);
+        return true;
+    }
+    case Qt::Key_Escape:
+        // A running incremental search takes Escape first (it clears the search).
+        return m_search.isEmpty() && mods == Qt::NoModifier && goKeyboardHome(this);
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if (key->key() == Qt::Key_F10 && mods != Qt::ShiftModifier)
+            return false;
+        if (m_popup) {
+            const QRect cell = m_view->visualRect(m_view->currentIndex());
+            const QPoint at = cell.isValid() ? QPoint(m_view->viewport()->width() / 4, cell.center().y()) : QPoint(0, 0);
+            m_popup->popup(m_view->viewport()->mapToGlobal(at));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Coming into the list by the keyboard, the user is on a row at once: the current one, or the
+// first.
+void GridView::selectCurrentRow()
+{
+    if (!isAttached() || rowCount() == 0)
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || recordOfViewIndex(current) < 0) {
+        const std::vector<int> rows = recordsInViewOrder();
+        if (!rows.empty())
+            setFocusedRecord(rows.front());
+    } else if (!m_view->selectionModel()->isSelected(current)) {
+        m_view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }
 
 bool GridView::typeSearch(const QString &text)
@@ -817,11 +943,13 @@ void GridView::setVisibilityStore(std::shared_ptr<GridVisibilityStore> store)
 {
     m_store = std::move(store);
     restoreColumnVisibility();
+    if (m_store && m_compactAction)
+        setCompactRows(m_store->compactRows(m_options.viewName).value_or(false));
 }
 
 void GridView::restoreColumnVisibility()
 {
-    if (!m_store)
+    if (!m_store || !m_options.rememberColumns)
         return;
     for (int c = 0; c < columnCount(); ++c) {
         if (!isColumnCustomizable(c))

@@ -12,6 +12,9 @@
 #include <vector>
 
 class QAbstractItemView;
+class QAction;
+class QKeyEvent;
+class QKeySequence;
 class QMenu;
 class QTableView;
 class QTreeView;
@@ -41,6 +44,12 @@ struct GridOptions {
     bool columnChooser = true; // the header's context menu
     bool incrementalSearch = true;
     bool indicator = true;    // the narrow row indicator
+    // Rows of this height when the user switches compact rows on in the grid's menus; 0: the
+    // grid offers no compact rows.
+    int compactRowHeight = 0;
+    // Whether the visibility store keeps the columns the user showed or hid (it keeps the compact
+    // rows either way).
+    bool rememberColumns = true;
     bool header = true;       // the column headers (a list of pictures has none)
     bool pixelScrolling = false; // rows scroll by pixel rather than by row (tall rows)
 };
@@ -73,6 +82,12 @@ private:
 // The grid of every list in the program: a dataset shown read-only through typed columns, with
 // whole-row selection, sorting, header filters, incremental search, a column chooser, a footer,
 // weighted and best-fit widths, grouping with group footers and export to Excel.
+//
+// Keys, the same in every list: Enter on a row is a double click on its focused cell; Home and
+// End go to the first and the last row; Tab and
+// Shift+Tab leave the grid; Escape goes back to the window's keyboard home (the search box), or
+// closes the dialog the grid is in; the context-menu key and Shift+F10 open the rows' menu. A
+// list binds keys of its own with bindKey; they come before these.
 //
 // The view shows the dataset's rows while attached. detach() suspends repainting and lets go of
 // the dataset, so it may be refilled (on a worker, controls disabled); attach() shows the new
@@ -123,8 +138,15 @@ public:
     QMenu *createColumnChooser(QWidget *parent = nullptr);
 
     // --- layout
+    // The height of the rows; compact rows, while on, are lower (GridOptions::compactRowHeight).
     void setRowHeight(int height);
-    int rowHeight() const { return m_options.style.rowHeight; }
+    int rowHeight() const { return m_options.style.rowHeight; } // as shown now
+    void setCompactRowHeight(int height);
+    // Compact rows, as the user switches them in the grid's menus; remembered in the visibility
+    // store. Without a compact height the rows keep their height.
+    void setCompactRows(bool on);
+    bool compactRows() const { return m_compact; }
+    QAction *compactRowsAction() const { return m_compactAction; } // nullptr when not offered
     void setHeaderHeight(int height);
     // The weighted width rule over the grid's width; false when no visible column has weight.
     bool applyWeightedWidths();
@@ -168,8 +190,13 @@ public:
     // made more columns customizable (user types).
     void restoreColumnVisibility();
 
-    // The menu of a right click on the rows.
+    // The menu of a right click on the rows, of the context-menu key and of Shift+F10. The grid
+    // adds its compact rows item at its end.
     void setPopupMenu(QMenu *menu);
+
+    // A key of this list's own while it has the focus (the basket's Space, Delete and Enter);
+    // it comes before the grid's keys and survives rebuilt views.
+    QAction *bindKey(const QKeySequence &key, std::function<void()> run);
 
 signals:
     void recordDoubleClicked(int datasetRow, int column);
@@ -190,6 +217,9 @@ private:
     void invalidateSummaries();
     void showHeaderMenu(const QPoint &pos);
     void showRowMenu(const QPoint &pos);
+    bool gridKey(QKeyEvent *key);
+    void selectCurrentRow();
+    void applyRowHeight();
     bool typeSearch(const QString &text);
     void showSearchMark();
     bool focusRecord(int datasetRow, int column);
@@ -220,6 +250,9 @@ private:
     mutable bool m_summariesValid = false;
     std::shared_ptr<GridVisibilityStore> m_store;
     QPointer<QMenu> m_popup;
+    int m_normalRowHeight;
+    bool m_compact = false;
+    QAction *m_compactAction = nullptr;
 };
 
 } // namespace dovrek
