@@ -148,7 +148,6 @@ private slots:
         QCOMPARE(find<QWidget>("Panel4")->height(), 131);
         QCOMPARE(find<QWidget>("panelsec")->height(), 41);
         QCOMPARE(find<TRadioGroup>("teslimbox")->title(), QStringLiteral("Teslim Durumu"));
-        QCOMPARE(find<TRadioGroup>("teslimbox")->width(), 135);
         QCOMPARE(find<TRadioGroup>("boxkargo")->title(), QStringLiteral("Gönderim Seçenekleri"));
         QCOMPARE(find<TRadioGroup>("boxkargo")->width(), 208);
         QCOMPARE(find<QGroupBox>("GroupBox1")->title(), QStringLiteral("Kargo"));
@@ -178,6 +177,7 @@ private slots:
         QCOMPARE(find<TRadioGroup>("teslimbox")->count(), 3);
         QCOMPARE(find<TRadioGroup>("teslimbox")->itemText(0), QStringLiteral("Depodan Teslim"));
         QCOMPARE(find<TRadioGroup>("teslimbox")->itemData(2).toInt(), 23);
+        QCOMPARE(find<TRadioGroup>("teslimbox")->width(), 135); // short options: the designed width
         QCOMPARE(find<TRadioGroup>("boxkargo")->count(), 2);
         QCOMPARE(find<TRadioGroup>("boxkargo")->itemIndex(), -1);
         QTRY_COMPARE(find<QLabel>("lbluyarbakiye")->text(), QStringLiteral("Vadesi 30 gün geçmiş 1.200,00 TL borcunuz var"));
@@ -208,6 +208,7 @@ private slots:
         QTest::newRow("one") << QStringList{"Depodan"} << 0;
         QTest::newRow("two") << QStringList{"Depodan", "Kargo"} << 1;
         QTest::newRow("three") << QStringList{"Depodan", "Kargo", "Servis"} << 1;
+        QTest::newRow("a long name") << QStringList{"ELDEN TESLİM", "KARGO İLE", "SERVİS ARACIMIZLA"} << 1;
     }
     void deliveryPreselection()
     {
@@ -217,6 +218,10 @@ private slots:
         showTab();
         QCOMPARE(find<TRadioGroup>("teslimbox")->count(), methods.size());
         QCOMPARE(find<TRadioGroup>("teslimbox")->itemIndex(), selected);
+        for (int i = 0; i < methods.size(); ++i) { // every option readable whole
+            QRadioButton *option = find<TRadioGroup>("teslimbox")->button(i);
+            QTRY_VERIFY2(option->width() >= option->sizeHint().width(), qPrintable(option->text()));
+        }
     }
 
     void oneFirmIsChosenAtOnce()

@@ -72,7 +72,9 @@ OrderPanel::OrderPanel(const PageContext &context, Dataset &sepet)
     row->setSpacing(4);
 
     m_teslimbox = named(new TRadioGroup(QStringLiteral("Teslim Durumu"), panel), "teslimbox");
-    m_teslimbox->setFixedWidth(135);
+    // 135 pixels unless an option the server names needs more: a cut option cannot be read.
+    m_teslimbox->setMinimumWidth(135);
+    m_teslimbox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(m_teslimbox);
 
     m_boxkargo = named(new TRadioGroup(QStringLiteral("Gönderim Seçenekleri"), panel), "boxkargo");
