@@ -16,6 +16,8 @@ class AnimationGate final : public QObject {
 
 public:
     // changed(open) is called whenever that changes; the gate starts closed until it looks.
+    // The owner deletes the gate first thing in its destructor: QWidget's destructor hides the
+    // widget, and the gate would call `changed` on an owner that is already gone.
     AnimationGate(QWidget *widget, std::function<void(bool open)> changed);
 
     bool isOpen() const { return m_open; }

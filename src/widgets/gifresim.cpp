@@ -17,7 +17,10 @@ TGifResim::TGifResim(QWidget *parent)
     setAlignment(Qt::AlignCenter);
 }
 
-TGifResim::~TGifResim() = default;
+TGifResim::~TGifResim()
+{
+    delete m_gate; // see AnimationGate
+}
 
 void TGifResim::setAnimate(bool value)
 {

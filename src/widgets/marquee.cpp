@@ -76,6 +76,7 @@ TMarquee::TMarquee(QWidget *parent)
 
 TMarquee::~TMarquee()
 {
+    delete m_gate; // see AnimationGate
     if (m_running)
         Clock::leave(this, m_interval);
 }

@@ -653,6 +653,8 @@ private slots:
     void bestFitBelow1153PixelsWeightsFrom()
     {
         showBasket(threeLines());
+        w->resize(1600, w->height()); // room for every value, so the weights alone decide
+        QTest::qWait(0);
         GridView *g = grid();
         const auto widths = [g] {
             QList<int> out;

@@ -11,6 +11,7 @@
 #include "widgets/grid/gridproxymodel.h"
 #include "widgets/grid/gridtext.h"
 #include "widgets/grid/gridview.h"
+#include "widgets/grid/gridwidths.h"
 #include "widgets/grid/gridvisibilitystore.h"
 
 #include <QAbstractItemModelTester>
@@ -209,16 +210,12 @@ private slots:
         // Weights: KOD 1, ADI 2, MARKA 1, DURUM 1, MIKTAR 1, FIYAT 0, TARIH 1; design width 84.
         QTest::newRow("weights share the width less 30") << 630 << QList<int>{0, 1, 3, 4} << true
                                                          << QList<int>{120, 240, 84, 120, 120, 84, 84};
-        QTest::newRow("unit truncated to whole pixels") << 130 << QList<int>{0, 1, 3, 4} << true
-                                                         << QList<int>{20, 40, 84, 20, 20, 84, 84};
         QTest::newRow("weight 0 shown gets width 0") << 330 << QList<int>{0, 1, 5} << true
                                                      << QList<int>{100, 200, 84, 84, 84, 0, 84};
         QTest::newRow("only weight 0 shown: nothing changes") << 330 << QList<int>{5} << false
                                                               << QList<int>{84, 84, 84, 84, 84, 84, 84};
         QTest::newRow("no visible column: nothing changes") << 330 << QList<int>{} << false
                                                             << QList<int>{84, 84, 84, 84, 84, 84, 84};
-        QTest::newRow("grid narrower than the reserve") << 20 << QList<int>{0, 1} << true
-                                                        << QList<int>{0, 0, 84, 84, 84, 84, 84};
     }
 
     void weightedWidths()
@@ -238,6 +235,62 @@ private slots:
         // A column of width 0 is still a shown column, so the chooser keeps treating it as one.
         for (int c : visible)
             QVERIFY(grid().isColumnVisible(c) && !grid().header()->isSectionHidden(c));
+    }
+
+    // The rule itself, without fonts: floors 0 give the plain rule.
+    void weightedWidthsWithFloors_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<QList<int>>("weights");
+        QTest::addColumn<QList<bool>>("visible");
+        QTest::addColumn<QList<int>>("floors");
+        QTest::addColumn<QList<int>>("widths"); // -1: left as it is
+        QTest::newRow("unit truncated to whole pixels") << 130 << QList<int>{1, 2, 1, 1} << QList<bool>{true, true, false, true}
+                                                         << QList<int>{0, 0, 0, 0} << QList<int>{25, 50, -1, 25};
+        QTest::newRow("grid narrower than the reserve") << 20 << QList<int>{1, 2} << QList<bool>{true, true} << QList<int>{0, 0}
+                                                        << QList<int>{0, 0};
+        QTest::newRow("floors the rule already gives") << 330 << QList<int>{1, 2} << QList<bool>{true, true}
+                                                       << QList<int>{50, 150} << QList<int>{100, 200};
+        // 100/200/100 by weight; the first needs 160: the others give up those 60 from the 290 they
+        // have above their floors, each keeping 230/290 of its part.
+        QTest::newRow("one floor taken from the others") << 430 << QList<int>{1, 2, 1} << QList<bool>{true, true, true}
+                                                         << QList<int>{160, 10, 0} << QList<int>{160, 160, 79};
+        QTest::newRow("floors wider than the grid: every column at its floor")
+            << 130 << QList<int>{1, 1} << QList<bool>{true, true} << QList<int>{90, 70} << QList<int>{90, 70};
+        QTest::newRow("a hidden column keeps its width and gives nothing")
+            << 230 << QList<int>{1, 1} << QList<bool>{true, false} << QList<int>{250, 0} << QList<int>{250, -1};
+    }
+    void weightedWidthsWithFloors()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(QList<int>, weights);
+        QFETCH(QList<bool>, visible);
+        QFETCH(QList<int>, floors);
+        QFETCH(QList<int>, widths);
+        const auto result = dovrek::weightedWidths(gridWidth, std::vector<int>(weights.begin(), weights.end()),
+            std::vector<bool>(visible.begin(), visible.end()), std::vector<int>(floors.begin(), floors.end()));
+        QVERIFY(result);
+        QList<int> seen;
+        for (const auto &w : *result)
+            seen << w.value_or(-1);
+        QCOMPARE(seen, widths);
+    }
+
+    // However narrow the grid, no word of a value is cut: amounts, dates and codes do not wrap.
+    void narrowGridCutsNoValue()
+    {
+        for (int c = 0; c < grid().columnCount(); ++c)
+            grid().setColumnVisible(c, c != 5); // FIYAT has weight 0
+        grid().resize(200, 300);
+        QVERIFY(grid().applyWeightedWidths());
+        const QFontMetrics fm(grid().gridStyle().cellFont);
+        for (int c : grid().visibleColumns()) {
+            int widest = 0;
+            for (int r = 0; r < grid().rowCount(); ++r)
+                for (const QString &word : grid().view()->model()->index(r, c).data().toString().split(QLatin1Char(' ')))
+                    widest = qMax(widest, fm.horizontalAdvance(word));
+            QVERIFY2(grid().columnWidth(c) >= widest, qPrintable(QStringLiteral("%1: %2 < %3 rows %4").arg(c).arg(grid().columnWidth(c)).arg(widest).arg(grid().rowCount())));
+        }
     }
 
     void chooserOffersCustomizableColumnsOnly()

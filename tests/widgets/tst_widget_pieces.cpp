@@ -311,6 +311,25 @@ private slots:
         QVERIFY(!line->isRunning());
     }
 
+    // Destroyed while running and seen: their widget's own destructor hides them after they are
+    // gone, which must reach neither of them (the sanitizer build sees it), and the clock forgets
+    // the line.
+    void animationsDestroyedWhileSeen()
+    {
+        QWidget window;
+        auto *gif = new TGifResim(&window);
+        auto *line = new TMarquee(&window);
+        line->addTextItem(QStringLiteral("KAYAN YAZI"));
+        QVERIFY(gif->loadPicture(twoFrameGif()));
+        gif->setAnimate(true);
+        line->setActive(true);
+        window.show();
+        QVERIFY(line->isRunning());
+        delete gif;
+        delete line;
+        QTest::qWait(120); // a few clock steps
+    }
+
     // Scrolling lines of one interval step together on one clock.
     void marqueesShareOneClock()
     {

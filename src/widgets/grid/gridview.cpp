@@ -518,10 +518,69 @@ bool GridView::applyWeightedWidths()
     std::vector<int> weights;
     for (int c = 0; c < columnCount(); ++c)
         weights.push_back(m_model->column(c).weight);
+    std::vector<int> floors(size_t(columnCount()), 0);
+    for (int c : visibleColumns())
+        if (weights[size_t(c)] > 0) // a weight of 0 asks for no width at all
+            floors[size_t(c)] = widestWordWidth(c);
     beginUpdate();
-    const bool changed = dovrek::applyWeightedWidths(m_header, width(), weights);
+    const bool changed = dovrek::applyWeightedWidths(m_header, width(), weights, floors);
     endUpdate();
     return changed;
+}
+
+int GridView::widestWordWidth(int column) const
+{
+    const GridColumn &c = m_model->column(column);
+    switch (c.kind) {
+    case CellKind::Text:
+    case CellKind::WrappedText:
+    case CellKind::CenteredLabel:
+    case CellKind::Memo:
+        break;
+    case CellKind::OwnerDrawn:
+        if (c.text)
+            break;
+        return 0;
+    default:
+        return 0;
+    }
+    // The longest few words by characters are measured; a few hundred sampled rows find them, as
+    // this runs at every resize.
+    constexpr size_t kSample = 200, kMeasured = 4;
+    std::array<QStringView, kMeasured> longest{};
+    std::vector<QString> texts;
+    const auto consider = [&](const QString &text) {
+        texts.push_back(text);
+        const QStringView all(texts.back());
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= all.size(); ++i) {
+            if (i < all.size() && !all[i].isSpace())
+                continue;
+            const QStringView word = all.mid(start, i - start);
+            start = i + 1;
+            auto shortest = std::min_element(longest.begin(), longest.end(),
+                [](QStringView a, QStringView b) { return a.size() < b.size(); });
+            if (word.size() > shortest->size())
+                *shortest = word;
+        }
+    };
+    const std::vector<int> &rows = m_proxy->sourceRows();
+    const size_t n = rows.size();
+    texts.reserve(std::min(n, kSample) + 1);
+    const size_t head = std::min(n, kSample / 2);
+    const size_t spread = n > head ? std::min(n - head, kSample / 2) : 0;
+    for (size_t i = 0; i < head; ++i)
+        consider(m_model->displayText(rows[i], column));
+    for (size_t i = 0; i < spread; ++i)
+        consider(m_model->displayText(rows[head + (n - head) * i / spread], column));
+    if (m_options.footer)
+        consider(footerText(column));
+    const QFontMetrics fm(m_options.style.cellFont);
+    int widest = 0;
+    for (QStringView word : longest)
+        if (!word.isEmpty())
+            widest = qMax(widest, fm.horizontalAdvance(word.toString()));
+    return widest ? widest + 12 : 0;
 }
 
 void GridView::bestFit()

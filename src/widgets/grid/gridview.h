@@ -149,6 +149,8 @@ public:
     QAction *compactRowsAction() const { return m_compactAction; } // nullptr when not offered
     void setHeaderHeight(int height);
     // The weighted width rule over the grid's width; false when no visible column has weight.
+    // A column never gets narrower than the widest word of its values and footer: words do not
+    // wrap, and a cut amount, date or code misleads.
     bool applyWeightedWidths();
     // Each visible column as wide as its caption and the widest of a bounded sample of rows.
     void bestFit();
@@ -224,6 +226,7 @@ private:
     void showSearchMark();
     bool focusRecord(int datasetRow, int column);
     int bestFitWidth(int column) const;
+    int widestWordWidth(int column) const;
     GridExportData exportData(const GridModel *model) const;
     QModelIndex viewIndexOfRecord(int datasetRow, int column) const;
     int recordOfViewIndex(const QModelIndex &index) const;

@@ -16,11 +16,19 @@ inline constexpr int kWeightedWidthReserve = 30;
 std::optional<std::vector<std::optional<int>>> weightedWidths(int gridWidth, const std::vector<int> &weights,
                                                               const std::vector<bool> &visible);
 
+// The same rule with a floor per column (0: none): a column the rule would make narrower than its
+// floor gets its floor, and the others give up what that takes, each in proportion to what it has
+// above its own floor. When the floors alone are wider than the grid, every column gets its floor
+// (the grid scrolls sideways).
+std::optional<std::vector<std::optional<int>>> weightedWidths(int gridWidth, const std::vector<int> &weights,
+                                                              const std::vector<bool> &visible, const std::vector<int> &floors);
+
 // The whole part of (gridWidth - 30) / weightSum, or nullopt when weightSum is not positive.
 std::optional<int> weightedUnit(int gridWidth, int weightSum);
 
 // Applies the rule to a view's header, visibility taken from its hidden sections; false when
 // nothing changed. weights holds one entry per logical section.
-bool applyWeightedWidths(QHeaderView *header, int gridWidth, const std::vector<int> &weights);
+bool applyWeightedWidths(QHeaderView *header, int gridWidth, const std::vector<int> &weights,
+                         const std::vector<int> &floors = {});
 
 } // namespace dovrek
