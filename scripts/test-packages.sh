@@ -148,6 +148,11 @@ main=$(window '^Dovrek Otomotiv B2B Program' 60) || true
 [ -n "$main" ] || { cat "$tmp/client.log"; fail "no main window after the sign-in"; }
 grep -q "registered for the demo dealer" "$tmp/server.log" || fail "the server saw no sign-in of this workstation"
 sleep 2 # the first load
+# The opening advertisements come after the first load; the dealer closes them with Escape.
+slideshow=$(window '^Dovrek Otomotiv$' 20) || true
+[ -n "$slideshow" ] || { cat "$tmp/client.log"; fail "no opening advertisements after the first load"; }
+xdotool windowfocus --sync "$slideshow" key Escape
+sleep 1
 xdotool windowfocus --sync "$main" type --delay 30 'FREN'
 xdotool key Return
 sleep 3
