@@ -34,14 +34,13 @@ GridView *makeOrdersGrid(Dataset *orders, QWidget *parent)
     options.style.selectionText = Qt::white;
 
     using enum OrderRecord::Field;
-    enum Shown { Yes, Offered, Never };
+    using enum Shown;
     const auto column = [](OrderRecord::Field f, const char *caption, Shown shown, int width) {
         GridColumn c;
         c.field = OrderRecord::name(f);
         if (caption)
             c.caption = QString::fromUtf8(caption);
-        c.visible = shown == Yes;
-        c.customizable = shown != Never;
+        setShown(c, shown);
         c.width = width;
         return c;
     };

@@ -6,7 +6,8 @@ namespace dovrek {
 
 namespace {
 
-enum Shown { Hidden, Visible, Fixed }; // Fixed: hidden and never offered in the column chooser
+// The table's words for how a column starts (Fixed: hidden and never offered in the chooser).
+constexpr Shown Hidden = Shown::Offered, Visible = Shown::Yes, Fixed = Shown::Never;
 
 // One line of a grid's column table.
 struct Line {
@@ -33,8 +34,8 @@ std::vector<GridColumn> listColumns(std::initializer_list<Line> lines, CellKind 
     std::vector<GridColumn> out;
     for (const Line &l : lines) {
         GridColumn c{.field = QString::fromLatin1(l.field), .caption = QString::fromUtf8(l.caption),
-            .objectName = QString::fromLatin1(l.name), .visible = l.shown == Visible, .customizable = l.shown != Fixed,
-            .weight = l.weight, .width = 50 * l.weight, .kind = text};
+            .objectName = QString::fromLatin1(l.name), .weight = l.weight, .width = 50 * l.weight, .kind = text};
+        setShown(c, l.shown);
         const QLatin1String f(l.field);
         if (f == QLatin1String("FIYAT") || f == QLatin1String("LISTEFIYAT1") || f == QLatin1String("KAMPFIYAT")
             || f == QLatin1String("ESKIFIYAT") || f == QLatin1String("NETFIYAT") || f == QLatin1String("KDVDAHIL")

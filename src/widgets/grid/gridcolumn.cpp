@@ -54,14 +54,19 @@ QFont GridStyle::defaultCellFont()
     return f;
 }
 
+void setShown(GridColumn &c, Shown shown)
+{
+    c.visible = shown == Shown::Yes;
+    c.customizable = shown != Shown::Never;
+}
+
 GridColumn gridColumn(const char *field, const char *caption, Shown shown, int weight, int width)
 {
     GridColumn c;
     c.field = QString::fromUtf8(field);
     if (caption)
         c.caption = QString::fromUtf8(caption);
-    c.visible = shown == Shown::Yes;
-    c.customizable = shown != Shown::Never;
+    setShown(c, shown);
     c.weight = weight;
     c.width = width;
     return c;

@@ -123,6 +123,7 @@ struct GridColumn {
 // How a declared column starts: visible; hidden but offered in the column chooser; hidden and
 // kept out of it.
 enum class Shown { Yes, Offered, Never };
+void setShown(GridColumn &c, Shown shown);
 
 // A column as most lists declare it: a field, its caption (nullptr: the field name shows), how it
 // starts, its weight and design width.
