@@ -112,6 +112,8 @@ void TForm1::buildHeader(QWidget *central)
     pair(0, "Kullanıcı: ", kullanicilbl, "kullanicilbl");
     pair(1, "Firma: ", cariadilbl, "cariadilbl");
     pair(2, "Temsilci: ", saticilbl, "saticilbl");
+    // A representative line with phone and mail wraps instead of being cut at the right.
+    saticilbl->setWordWrap(true);
     grid->setColumnStretch(1, 1);
     row->addSpacing(16);
     row->addLayout(grid, 1);
