@@ -276,19 +276,57 @@ private slots:
         QCOMPARE(seen, widths);
     }
 
-    // However narrow the grid, no word of a value is cut: amounts, dates and codes do not wrap.
+    // However narrow the grid, no word of a value or of a caption is cut: amounts, dates and codes
+    // do not wrap, and a header shows its words whole (sorted too).
+    void narrowGridCutsNoValue_data()
+    {
+        QTest::addColumn<QStringList>("descriptions");
+        QTest::newRow("fixture") << QStringList();
+        // Many words of the longest length by characters, the widest in pixels last.
+        QStringList same;
+        for (int i = 0; i < 12; ++i)
+            same << QStringLiteral("iiiiiiiiii lllllllll");
+        same << QStringLiteral("WWWWWWWWWW");
+        QTest::newRow("same length, widest last") << same;
+    }
     void narrowGridCutsNoValue()
     {
+        QFETCH(QStringList, descriptions);
+        if (!descriptions.isEmpty()) {
+            TableData t = parts();
+            t.columns[1] = Column(FieldDef{QStringLiteral("ADI"), FieldType::String});
+            for (int r = 0; r < t.rowCount; ++r)
+                t.columns[1].appendString(descriptions.value(r));
+            for (int r = t.rowCount; r < descriptions.size(); ++r) {
+                t.columns[0].appendString(QStringLiteral("X%1").arg(r));
+                t.columns[1].appendString(descriptions[r]);
+                t.columns[2].appendNull();
+                t.columns[3].appendInt(1);
+                t.columns[4].appendDouble(1);
+                t.columns[5].appendDouble(1);
+                t.columns[6].appendInt(QDate(2026, 1, 1).toJulianDay());
+            }
+            t.rowCount = int(descriptions.size());
+            m_grid.reset();
+            m_ds.close();
+            m_ds.load(std::move(t));
+            makeGrid();
+        }
         for (int c = 0; c < grid().columnCount(); ++c)
             grid().setColumnVisible(c, c != 5); // FIYAT has weight 0
         grid().resize(200, 300);
         QVERIFY(grid().applyWeightedWidths());
         const QFontMetrics fm(grid().gridStyle().cellFont);
+        QFont headerFont = grid().gridStyle().cellFont;
+        headerFont.setBold(grid().gridStyle().headerBold);
+        const QFontMetrics hm(headerFont);
         for (int c : grid().visibleColumns()) {
             int widest = 0;
             for (int r = 0; r < grid().rowCount(); ++r)
                 for (const QString &word : grid().view()->model()->index(r, c).data().toString().split(QLatin1Char(' ')))
                     widest = qMax(widest, fm.horizontalAdvance(word));
+            for (const QString &word : grid().column(c)->caption().split(QLatin1Char(' ')))
+                widest = qMax(widest, hm.horizontalAdvance(word) + 8);
             QVERIFY2(grid().columnWidth(c) >= widest, qPrintable(QStringLiteral("%1: %2 < %3 rows %4").arg(c).arg(grid().columnWidth(c)).arg(widest).arg(grid().rowCount())));
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
 #include "widgets/gifresim.h"
+#include "widgets/grid/gridheader.h"
 #include "widgets/grid/gridproxymodel.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/testing/modalanswerer.h"
@@ -535,7 +536,8 @@ private slots:
         QCOMPARE(visible("KDVDAHIL"), !narrow); // shown at start, kept by the wide layout
         QCOMPARE(g->rowHeight(), narrow ? 100 : 50);
 
-        // Weight x unit; narrow, the combined cell's width comes off the grid's first.
+        // Weight x unit; narrow, the combined cell's width comes off the grid's first. Wide, a
+        // column whose caption would be cut takes what it needs from the others' share.
         const int price = g->columnIndex(QStringLiteral("FiyatBilgisi"));
         const int priceWidth = g->column(price)->width();
         int weights = 0;
@@ -543,9 +545,22 @@ private slots:
             if (!narrow || c != price)
                 weights += g->column(c)->weight();
         const int unit = (g->width() - (narrow ? priceWidth : 0) - 30) / weights;
-        for (int c : g->visibleColumns())
-            if (!narrow || c != price)
-                QCOMPARE(g->column(c)->width(), g->column(c)->weight() * unit);
+        if (narrow) {
+            for (int c : g->visibleColumns())
+                if (c != price)
+                    QCOMPARE(g->column(c)->width(), g->column(c)->weight() * unit);
+        } else {
+            int total = 0, widest = 0;
+            for (int c : g->visibleColumns()) {
+                const int width = g->column(c)->width();
+                QVERIFY2(width >= g->header()->captionFloor(c), qPrintable(g->column(c)->caption()));
+                total += width;
+                widest = std::max(widest, width);
+            }
+            QVERIFY(total <= weights * unit + int(g->visibleColumns().size()));
+            QVERIFY(total >= weights * unit - int(g->visibleColumns().size()));
+            QCOMPARE(g->column(QStringLiteral("ADI"))->width(), widest);
+        }
         if (narrow) {
             // 150 px, wider when the grid's font needs it for a campaign line of six-digit prices;
             // and nothing behind the horizontal scroll bar.

@@ -125,7 +125,7 @@ void StockPage::finished(bool hata)
         m_emptyPending = false;
         empty(QStringLiteral("0=") + kCaption);
     }
-    if (m_layoutPending) {
+    if (m_layoutPending || (!hata && m_grid->cutsAWord())) {
         m_layoutPending = false;
         StokGridDuzenle();
     }

@@ -31,27 +31,58 @@ QSize GridHeader::sizeHint() const
 
 QRect GridHeader::filterButtonRect(int logicalIndex) const
 {
-    if (!m_hooks.filterable || !m_hooks.filterable(logicalIndex) || isSectionHidden(logicalIndex))
+    if (isSectionHidden(logicalIndex))
         return {};
-    const int size = sectionSize(logicalIndex);
-    if (size < kFilterButtonWidth + 4)
-        return {};
-    const int x = sectionViewportPosition(logicalIndex) + size - kFilterButtonWidth - 2;
-    // A narrow column whose caption would be cut beside the button keeps the button in its top
-    // corner and gives the caption the whole width below it.
-    if (captionIsCutBesideButton(logicalIndex))
-        return QRect(x, 1, kFilterButtonWidth, kCornerButtonHeight);
-    return QRect(x, (height() - 18) / 2, kFilterButtonWidth, 18);
+    const QRect button = layoutSection(logicalIndex, sectionSize(logicalIndex), false).button;
+    return button.isValid() ? button.translated(sectionViewportPosition(logicalIndex), 0) : QRect();
 }
 
-bool GridHeader::captionIsCutBesideButton(int logicalIndex) const
+GridHeader::SectionLayout GridHeader::layoutSection(int logicalIndex, int width, bool sorted) const
+{
+    SectionLayout l;
+    l.text = QRect(0, 0, width, height()).adjusted(4, 2, -4, -2);
+    if (m_hooks.filterable && m_hooks.filterable(logicalIndex) && width >= kFilterButtonWidth + 4) {
+        const int x = width - kFilterButtonWidth - 2;
+        // A narrow column whose caption would be cut beside the button keeps the button in its top
+        // corner and gives the caption the whole width below it.
+        if (captionIsCutBesideButton(logicalIndex, width)) {
+            l.button = QRect(x, 1, kFilterButtonWidth, kCornerButtonHeight);
+            l.text.setTop(l.button.bottom() + 1);
+        } else {
+            l.button = QRect(x, (height() - 18) / 2, kFilterButtonWidth, 18);
+            l.text.setRight(l.button.left() - 2);
+        }
+    }
+    if (sorted)
+        l.text.setBottom(l.text.bottom() - 6); // room for the sort mark
+    return l;
+}
+
+QFont GridHeader::captionFont() const
+{
+    QFont f = m_style->cellFont;
+    f.setBold(m_style->headerBold);
+    return f;
+}
+
+int GridHeader::captionFlags(int logicalIndex) const
+{
+    const QVariant align = model() ? model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
+    return align.isValid() ? align.toInt() : int(Qt::AlignCenter);
+}
+
+bool GridHeader::captionFits(const QFontMetrics &fm, const QString &caption, const QRect &textRect, int flags)
+{
+    const QRect wrapped = fm.boundingRect(textRect, flags | Qt::TextWordWrap, caption);
+    return wrapped.width() <= textRect.width() && wrapped.height() <= textRect.height();
+}
+
+bool GridHeader::captionIsCutBesideButton(int logicalIndex, int width) const
 {
     if (!model())
         return false;
-    QFont f = m_style->cellFont;
-    f.setBold(m_style->headerBold);
-    const QFontMetrics fm(f);
-    const int available = sectionSize(logicalIndex) - 8;
+    const QFontMetrics fm(captionFont());
+    const int available = width - 8;
     const QString caption = model()->headerData(logicalIndex, Qt::Horizontal).toString();
     // The longest word decides: wrapped captions break between words only.
     int longest = 0;
@@ -59,6 +90,37 @@ bool GridHeader::captionIsCutBesideButton(int logicalIndex) const
         longest = std::max(longest, fm.horizontalAdvance(word));
     return longest > available - kFilterButtonWidth - 2 && longest <= available
         && height() >= kCornerButtonHeight + fm.height() + 4;
+}
+
+int GridHeader::captionFloor(int logicalIndex) const
+{
+    if (!model())
+        return 0;
+    const QString caption = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+    if (caption.trimmed().isEmpty())
+        return 0;
+    const bool filterable = m_hooks.filterable && m_hooks.filterable(logicalIndex);
+    const int flags = captionFlags(logicalIndex);
+    const QFont font = captionFont();
+    const QString key = caption + QLatin1Char('\x1f') + QString::number(height()) + QLatin1Char('/')
+        + QString::number(filterable) + QLatin1Char('/') + QString::number(flags) + QLatin1Char('/') + font.key();
+    if (const auto it = m_floors.constFind(key); it != m_floors.constEnd())
+        return *it;
+    const QFontMetrics fm(font);
+    int longest = 0;
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longest = std::max(longest, fm.horizontalAdvance(word));
+    // Beyond this the whole caption stands on one line beside the button.
+    const int widest = fm.horizontalAdvance(caption) + 8 + kFilterButtonWidth + 4;
+    int floor = widest;
+    for (int w = longest + 8; w < widest; ++w) {
+        if (captionFits(fm, caption, layoutSection(logicalIndex, w, false).text, flags)) {
+            floor = w;
+            break;
+        }
+    }
+    m_floors.insert(key, floor);
+    return floor;
 }
 
 int GridHeader::filterButtonAt(const QPoint &pos) const
@@ -76,13 +138,11 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) 
     p->setPen(m_style->header.lighter(150));
     p->drawLine(rect.topRight(), rect.bottomRight());
 
-    QRect textRect = rect.adjusted(4, 2, -4, -2);
-    const QRect button = filterButtonRect(logicalIndex).translated(-sectionViewportPosition(logicalIndex) + rect.left(), 0);
-    if (button.isValid() && button.height() == kCornerButtonHeight)
-        textRect.setTop(button.bottom() + 1);
-    else if (button.isValid())
-        textRect.setRight(button.left() - 2);
-    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    const SectionLayout l = layoutSection(logicalIndex, rect.width(), sorted);
+    const QRect textRect = l.text.translated(rect.topLeft());
+    const QRect button = l.button.translated(rect.left(), 0);
+    if (sorted) {
         // A small triangle under the caption: up for ascending, down for descending.
         const bool up = sortIndicatorOrder() == Qt::AscendingOrder;
         const QPointF c(rect.center().x(), rect.bottom() - 5);
@@ -92,19 +152,14 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) 
         p->setPen(Qt::NoPen);
         p->setBrush(m_style->headerText);
         p->drawPolygon(tri);
-        textRect.setBottom(textRect.bottom() - 6);
     }
 
-    QFont f = m_style->cellFont;
-    f.setBold(m_style->headerBold);
-    p->setFont(f);
+    p->setFont(captionFont());
     p->setPen(m_style->headerText);
-    const QVariant align = model() ? model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
-    const int flags = align.isValid() ? align.toInt() : int(Qt::AlignCenter);
+    const int flags = captionFlags(logicalIndex);
     const QString caption = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     // Wrapped onto more lines where the words fit, else cut short with an ellipsis.
-    const QRect wrapped = p->fontMetrics().boundingRect(textRect, flags | Qt::TextWordWrap, caption);
-    if (wrapped.width() <= textRect.width() && wrapped.height() <= textRect.height())
+    if (captionFits(p->fontMetrics(), caption, textRect, flags))
         p->drawText(textRect, flags | Qt::TextWordWrap, caption);
     else
         p->drawText(textRect, flags, p->fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 
 #include <functional>
@@ -26,6 +27,9 @@ public:
     static constexpr int kFilterButtonWidth = 16;
     static constexpr int kCornerButtonHeight = 12;
 
+    // The narrowest width at which the caption shows whole: words are never cut.
+    int captionFloor(int logicalIndex) const;
+
     QSize sizeHint() const override;
 
 signals:
@@ -38,12 +42,22 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    struct SectionLayout {
+        QRect text;   // where the caption goes
+        QRect button; // the filter button; empty without one
+    };
+    // In the coordinates of a section of this width starting at x = 0.
+    SectionLayout layoutSection(int logicalIndex, int width, bool sorted) const;
+    bool captionIsCutBesideButton(int logicalIndex, int width) const;
     int filterButtonAt(const QPoint &pos) const;
-    bool captionIsCutBesideButton(int logicalIndex) const;
+    QFont captionFont() const;
+    int captionFlags(int logicalIndex) const;
+    static bool captionFits(const QFontMetrics &fm, const QString &caption, const QRect &textRect, int flags);
 
     const GridStyle *m_style;
     Hooks m_hooks;
     bool m_pressOnButton = false;
+    mutable QHash<QString, int> m_floors;
 };
 
 // The narrow row indicator left of the rows: the grid's indicator colour with a mark at the

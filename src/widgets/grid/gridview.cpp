@@ -521,11 +521,19 @@ bool GridView::applyWeightedWidths()
     std::vector<int> floors(size_t(columnCount()), 0);
     for (int c : visibleColumns())
         if (weights[size_t(c)] > 0) // a weight of 0 asks for no width at all
-            floors[size_t(c)] = widestWordWidth(c);
+            floors[size_t(c)] = std::max(widestWordWidth(c), m_header->captionFloor(c));
     beginUpdate();
     const bool changed = dovrek::applyWeightedWidths(m_header, width(), weights, floors);
     endUpdate();
     return changed;
+}
+
+bool GridView::cutsAWord() const
+{
+    for (int c : visibleColumns())
+        if (m_model->column(c).weight > 0 && columnWidth(c) < widestWordWidth(c))
+            return true;
+    return false;
 }
 
 int GridView::widestWordWidth(int column) const
@@ -544,42 +552,47 @@ int GridView::widestWordWidth(int column) const
     default:
         return 0;
     }
-    // The longest few words by characters are measured; a few hundred sampled rows find them, as
+    // Words within two characters of the longest are measured (capital letters differ widely, so
+    // the longest by characters need not be the widest); a few hundred sampled rows find them, as
     // this runs at every resize.
-    constexpr size_t kSample = 200, kMeasured = 4;
-    std::array<QStringView, kMeasured> longest{};
+    constexpr size_t kSample = 200, kMeasured = 64;
     std::vector<QString> texts;
-    const auto consider = [&](const QString &text) {
-        texts.push_back(text);
-        const QStringView all(texts.back());
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= all.size(); ++i) {
-            if (i < all.size() && !all[i].isSpace())
-                continue;
-            const QStringView word = all.mid(start, i - start);
-            start = i + 1;
-            auto shortest = std::min_element(longest.begin(), longest.end(),
-                [](QStringView a, QStringView b) { return a.size() < b.size(); });
-            if (word.size() > shortest->size())
-                *shortest = word;
-        }
-    };
     const std::vector<int> &rows = m_proxy->sourceRows();
     const size_t n = rows.size();
     texts.reserve(std::min(n, kSample) + 1);
     const size_t head = std::min(n, kSample / 2);
     const size_t spread = n > head ? std::min(n - head, kSample / 2) : 0;
     for (size_t i = 0; i < head; ++i)
-        consider(m_model->displayText(rows[i], column));
+        texts.push_back(m_model->displayText(rows[i], column));
     for (size_t i = 0; i < spread; ++i)
-        consider(m_model->displayText(rows[head + (n - head) * i / spread], column));
+        texts.push_back(m_model->displayText(rows[head + (n - head) * i / spread], column));
     if (m_options.footer)
-        consider(footerText(column));
+        texts.push_back(footerText(column));
+    std::vector<QStringView> words;
+    qsizetype longest = 0;
+    for (const QString &text : texts) {
+        const QStringView all(text);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= all.size(); ++i) {
+            if (i < all.size() && !all[i].isSpace())
+                continue;
+            if (i > start) {
+                words.push_back(all.mid(start, i - start));
+                longest = std::max(longest, i - start);
+            }
+            start = i + 1;
+        }
+    }
     const QFontMetrics fm(m_options.style.cellFont);
     int widest = 0;
-    for (QStringView word : longest)
-        if (!word.isEmpty())
-            widest = qMax(widest, fm.horizontalAdvance(word.toString()));
+    size_t measured = 0;
+    for (QStringView word : words) {
+        if (word.size() + 2 < longest)
+            continue;
+        widest = qMax(widest, fm.horizontalAdvance(word.toString()));
+        if (++measured == kMeasured)
+            break;
+    }
     return widest ? widest + 12 : 0;
 }
 

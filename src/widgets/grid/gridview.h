@@ -152,6 +152,9 @@ public:
     // A column never gets narrower than the widest word of its values and footer: words do not
     // wrap, and a cut amount, date or code misleads.
     bool applyWeightedWidths();
+    // Whether a shown column of weight is narrower than a word of its values: rows that came in
+    // after the widths were shared out may need them shared again.
+    bool cutsAWord() const;
     // Each visible column as wide as its caption and the widest of a bounded sample of rows.
     void bestFit();
     void bestFitColumn(int column);
