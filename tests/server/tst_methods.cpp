@@ -111,7 +111,7 @@ private slots:
         }
         // Stored as Argon2id hashes only.
         Db db(f.path);
-        auto q = db.query("SELECT COUNT(*), SUM(password_hash LIKE '$argon2id$%') FROM kullanicilar");
+        auto q = db.query("SELECT COUNT(*), SUM(CASE WHEN password_hash LIKE '$argon2id$%' THEN 1 ELSE 0 END) FROM kullanicilar");
         QVERIFY(q.next());
         QCOMPARE(q.toInt(1), q.toInt(0));
     }
