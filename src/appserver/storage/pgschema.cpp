@@ -32,18 +32,6 @@ CREATE FUNCTION dovrek_arama(VARIADIC vals text[]) RETURNS text IMMUTABLE PARALL
               LATERAL (SELECT dovrek_katla(p.piece) AS folded) f
          WHERE f.folded <> ''$$;
 
-CREATE FUNCTION dovrek_ids_follow() RETURNS trigger LANGUAGE plpgsql AS $$
-DECLARE
-    seq text := pg_get_serial_sequence(format('%I.%I', TG_TABLE_SCHEMA, TG_TABLE_NAME), TG_ARGV[0]);
-    top bigint;
-BEGIN
-    EXECUTE format('SELECT max(%I) FROM %I.%I', TG_ARGV[0], TG_TABLE_SCHEMA, TG_TABLE_NAME) INTO top;
-    IF top IS NOT NULL AND top > coalesce(pg_sequence_last_value(seq::regclass), 0) THEN
-        PERFORM setval(seq, top);
-    END IF;
-    RETURN NULL;
-END $$;
-
 CREATE TABLE sema_surumu (surum BIGINT NOT NULL);
 
 CREATE TABLE ayarlar (
@@ -454,14 +442,22 @@ CREATE TABLE balance_changes (
 );
 CREATE INDEX balance_changes_line ON balance_changes (line_no);
 
--- Every identity counter follows numbers given explicitly.
+-- Every identity counter follows numbers given explicitly (one function per table: statements
+-- planned once cost a third of a generic one on every insert).
 DO $$
-DECLARE c record;
+DECLARE
+    c record;
+    seq text;
 BEGIN
     FOR c IN SELECT table_name, column_name FROM information_schema.columns
              WHERE table_schema = current_schema() AND is_identity = 'YES' LOOP
-        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I FOR EACH STATEMENT EXECUTE FUNCTION dovrek_ids_follow(%L)',
-            c.table_name || '_ids', c.table_name, c.column_name);
+        seq := pg_get_serial_sequence(format('%I.%I', current_schema(), c.table_name), c.column_name);
+        EXECUTE format('CREATE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN '
+                       'PERFORM setval(%L, t.top) FROM (SELECT max(%I) AS top FROM %I) t '
+                       'WHERE t.top > coalesce(pg_sequence_last_value(%L), 0); RETURN NULL; END $f$',
+            c.table_name || '_ids', seq, c.column_name, c.table_name, seq);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I FOR EACH STATEMENT EXECUTE FUNCTION %I()',
+            c.table_name || '_ids', c.table_name, c.table_name || '_ids');
     END LOOP;
 END $$;
 )SQL";
