@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <memory>
@@ -34,8 +35,10 @@ inline QString clusterUnavailable()
 
 class Cluster {
 public:
-    explicit Cluster(int parts = 300)
+    // With one process, the balancer lists it twice: the same layout, half the processes.
+    explicit Cluster(int parts = 300, int processes = 2, QStringList serverArguments = {})
         : m_parts(parts)
+        , m_arguments(QStringList{QStringLiteral("--db"), m_database.path()} + serverArguments)
     {
         QProcess cert;
         cert.start(QStringLiteral("bash"),
@@ -50,13 +53,14 @@ public:
         pem.write(chain.readAll() + key.readAll());
         pem.close();
         // One after the other: the first makes the schema and the demo data.
-        for (auto &server : m_servers) {
-            server = std::make_unique<AppServerProcess>(
-                DOVREK_APPSERVER, QStringList{QStringLiteral("--db"), m_database.path()}, m_parts);
-            if (!server->isListening())
+        for (int i = 0; i < std::clamp(processes, 1, 2); ++i) {
+            m_servers[size_t(i)] = std::make_unique<AppServerProcess>(DOVREK_APPSERVER, m_arguments, m_parts);
+            if (!m_servers[size_t(i)]->isListening())
                 return;
+            m_ports[size_t(i)] = m_servers[size_t(i)]->port();
         }
-        m_ports = {m_servers[0]->port(), m_servers[1]->port()};
+        if (!m_servers[1])
+            m_ports[1] = m_ports[0];
         startBalancer();
     }
     ~Cluster()
@@ -73,6 +77,14 @@ public:
     QString caFile() const { return m_dir.filePath(QStringLiteral("tls/ca.pem")); }
     int port() const { return m_port; }
     AppServerProcess &server(int i) { return *m_servers[size_t(i)]; }
+    std::vector<qint64> serverPids() const
+    {
+        std::vector<qint64> pids;
+        for (const auto &s : m_servers)
+            if (s)
+                pids.push_back(s->pid());
+        return pids;
+    }
 
     // Points a client's connection at the balancer, over TLS.
     void configure(Connection &c) const
@@ -92,9 +104,7 @@ public:
     bool restart(int i)
     {
         m_servers[size_t(i)] = std::make_unique<AppServerProcess>(DOVREK_APPSERVER,
-            QStringList{QStringLiteral("--db"), m_database.path(), QStringLiteral("--port"),
-                QString::number(m_ports[size_t(i)])},
-            m_parts);
+            m_arguments + QStringList{QStringLiteral("--port"), QString::number(m_ports[size_t(i)])}, m_parts);
         return m_servers[size_t(i)]->isListening();
     }
 
@@ -173,6 +183,7 @@ private:
     int m_parts;
     QTemporaryDir m_dir;
     TestDatabase m_database;
+    QStringList m_arguments;
     std::array<std::unique_ptr<AppServerProcess>, 2> m_servers;
     std::array<int, 2> m_ports{};
     QProcess m_balancer;
