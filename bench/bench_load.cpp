@@ -9,8 +9,12 @@
 // Without think time the clients call as fast as they are answered: the throughput is the most
 // the machine does, and each call waits for the others (latency = clients / throughput). With a
 // think time between calls the offered load can stay below that, as with real dealers.
+//
+// With DOVREK_TEST_POSTGRES set (scripts/with-postgres.sh build/bench/bench_load ...) the servers
+// run on PostgreSQL behind HAProxy ending TLS, DOVREK_LOAD_PROCESSES of them (1 or 2, default 2).
 
 #include "appserverprocess.h"
+#include "cluster.h"
 
 #include "appserver/auth/passwords.h"
 #include "appserver/storage/db.h"
@@ -176,11 +180,22 @@ struct Client {
     }
 };
 
-std::unique_ptr<Client> connect(const test::AppServerProcess &server, int index, int parts, int thinkMs)
+// Where the clients call: one server of its own on SQLite, or the layout of several processes.
+struct Target {
+    std::unique_ptr<test::AppServerProcess> server;
+    std::unique_ptr<test::Cluster> cluster;
+
+    bool ready() const { return cluster ? cluster->ready() : server->isListening(); }
+    QString database() const { return cluster ? cluster->database() : server->databasePath(); }
+    void configure(Connection &c) const { cluster ? cluster->configure(c) : server->configure(c); }
+    std::vector<qint64> pids() const { return cluster ? cluster->serverPids() : std::vector<qint64>{server->pid()}; }
+};
+
+std::unique_ptr<Client> connect(const Target &target, int index, int parts, int thinkMs)
 {
     auto c = std::make_unique<Client>();
     c->thinkMs = thinkMs;
-    server.configure(c->connection);
+    target.configure(c->connection);
     c->connection.open();
     c->proxy = std::make_unique<TServerMethods1Client>(&c->connection);
     c->parts = parts;
@@ -210,13 +225,22 @@ int main(int argc, char **argv)
     const int parts = argc > 3 ? std::max(1000, atoi(argv[3])) : 50000;
     const int thinkMs = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
 
-    test::AppServerProcess server(QStringLiteral(DOVREK_APPSERVER),
-        {QStringLiteral("--max-connections-per-address"), QString::number(clients + 50)}, parts);
-    if (!server.isListening()) {
-        std::fprintf(stderr, "the demo server did not start: %s\n", server.errorOutput().constData());
+    const QStringList serverArguments{QStringLiteral("--max-connections-per-address"), QString::number(clients + 50)};
+    Target server;
+    const int processes = qEnvironmentVariableIsSet("DOVREK_LOAD_PROCESSES")
+        ? std::clamp(qEnvironmentVariableIntValue("DOVREK_LOAD_PROCESSES"), 1, 2)
+        : 2;
+    if (test::testingPostgres())
+        server.cluster = std::make_unique<test::Cluster>(parts, processes, serverArguments);
+    else
+        server.server =
+            std::make_unique<test::AppServerProcess>(QStringLiteral(DOVREK_APPSERVER), serverArguments, parts);
+    if (!server.ready()) {
+        std::fprintf(stderr, "the demo server did not start: %s\n",
+            server.cluster ? qPrintable(server.cluster->log()) : server.server->errorOutput().constData());
         return 1;
     }
-    addDealers(server.databasePath(), clients);
+    addDealers(server.database(), clients);
 
     // The single cost of each kind: one client alone, after a warm-up.
     std::array<float, KindCount> alone{};
@@ -261,10 +285,16 @@ int main(int argc, char **argv)
     phase = 2;
     QElapsedTimer window;
     window.start();
-    const double serverCpu0 = cpuSeconds(server.pid()), clientCpu0 = clientCpu();
+    const auto serversCpu = [&server] {
+        double sum = 0;
+        for (const qint64 pid : server.pids())
+            sum += cpuSeconds(pid);
+        return sum;
+    };
+    const double serverCpu0 = serversCpu(), clientCpu0 = clientCpu();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double elapsed = double(window.nsecsElapsed()) / 1e9;
-    const double serverCpu = cpuSeconds(server.pid()) - serverCpu0, clientCpuUsed = clientCpu() - clientCpu0;
+    const double serverCpu = serversCpu() - serverCpu0, clientCpuUsed = clientCpu() - clientCpu0;
     phase = 3;
     for (auto &t : threads)
         t.join();
@@ -272,6 +302,11 @@ int main(int argc, char **argv)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("%d clients on keep-alive connections, think time %d ms, %.1f s measured, %d parts, %u cores; %d clients failed\n",
         clients, thinkMs, elapsed, parts, cores, failed.load());
+    if (server.cluster)
+        std::printf(
+            "servers: %zu process(es) on PostgreSQL behind HAProxy with TLS (server CPU below: the processes, not "
+            "PostgreSQL or HAProxy)\n",
+            server.pids().size());
     std::printf("CPU used while measured: server %.1f s, clients %.1f s: %.2f of %u cores (other processes had the rest)\n",
         serverCpu, clientCpuUsed, (serverCpu + clientCpuUsed) / elapsed, cores);
     std::printf("%-12s %10s %8s %9s %9s %9s %9s\n", "kind", "alone ms", "calls", "calls/s", "p50 ms", "p95 ms", "p99 ms");
@@ -300,6 +335,7 @@ int main(int argc, char **argv)
                 "%.0f calls/s per core the run had (%.0f %% of the limit per core)\n",
         cores, limit, double(total) / elapsed, limit > 0 ? 100.0 * double(total) / elapsed / limit : 0,
         cpuUsed > 0 ? double(total) / elapsed / cpuUsed : 0, limit > 0 && cpuUsed > 0 ? 100.0 * double(total) / elapsed / cpuUsed / (limit / cores) : 0);
-    server.terminate();
+    if (server.server)
+        server.server->terminate();
     return failed > 0 ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 // generated catalogue (DOVREK_BENCH_PARTS parts, default 1,000,000; the database is generated once
 // and kept in DOVREK_BENCH_DB, default /tmp/dovrek-bench-<parts>.db). Reports median and 95th
 // percentile per fragment kind, beside its limit: the bare index query for the same fragment (the
-// trigram match in part-number order up to the row cap; no pricing, no encoding).
+// trigram match in part-number order up to the row cap; no pricing, no encoding). With a
+// postgresql:// DOVREK_BENCH_DB the same on PostgreSQL (benchdatabase.h).
 #include "appserver/methods/stockrecords.h"
 #include "appserver/methods/stocksearch.h"
 #include "appserver/auth/authstore.h"
@@ -65,8 +66,21 @@ size_t bareIndexQuery(Db &db, const QString &text)
     const PartSearch search = parsePartSearch(text);
     if (search.match.isEmpty())
         return 0;
-    auto q = db.query("SELECT rowid FROM stok_ara WHERE stok_ara MATCH ?1 ORDER BY rowid LIMIT ?2");
-    q.bind(1, search.match).bind(2, kSearchRowCap);
+    auto q = [&] {
+        if (db.engine() == Engine::SQLite) {
+            auto sqlite = db.query("SELECT rowid FROM stok_ara WHERE stok_ara MATCH ?1 ORDER BY rowid LIMIT ?2");
+            sqlite.bind(1, search.match).bind(2, kSearchRowCap);
+            return sqlite;
+        }
+        std::string sql = "SELECT stokno FROM stok_ara WHERE TRUE";
+        for (int i = 0; i < search.words.size(); ++i)
+            sql += " AND metin LIKE ?" + std::to_string(i + 2);
+        auto postgres = db.query(sql + " ORDER BY stokno LIMIT ?1");
+        postgres.bind(1, kSearchRowCap);
+        for (int i = 0; i < search.words.size(); ++i)
+            postgres.bind(i + 2, QLatin1Char('%') + search.words[i] + QLatin1Char('%'));
+        return postgres;
+    }();
     size_t rows = 0;
     while (q.next())
         ++rows;

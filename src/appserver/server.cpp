@@ -29,7 +29,8 @@ namespace {
 // The schema in place; true when the demo data is still to be generated.
 bool prepareSchema(const ServerOptions &options)
 {
-    QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+    if (!isPostgresDatabase(options.databasePath))
+        QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
     Db db(options.databasePath);
     ensureSchema(db);
     return options.demoData && !hasBusinessData(db);
@@ -188,12 +189,12 @@ void blockStopSignals()
 
 int runServer(const ServerOptions &options)
 {
-    if (const auto refusal = refusalAsRoot(options.databasePath)) {
+    if (const auto refusal = isPostgresDatabase(options.databasePath) ? std::nullopt : refusalAsRoot(options.databasePath)) {
         std::fprintf(stderr, "dovrek-appserver: %s\n", qPrintable(*refusal));
         return 2;
     }
     const auto databaseError = [&options](const DbError &e) {
-        std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(options.databasePath), e.what());
+        std::fprintf(stderr, "dovrek-appserver: database %s: %s\n", qPrintable(databaseForLog(options.databasePath)), e.what());
         return 1;
     };
     bool demoPending = false;
@@ -288,7 +289,7 @@ int runServer(const ServerOptions &options)
         http.setBusy({});
     }
     std::printf("dovrek-appserver listening on %s:%d%s (database %s)\n", qPrintable(options.host), http.port(),
-        tls ? " with TLS" : "", qPrintable(options.databasePath));
+        tls ? " with TLS" : "", qPrintable(databaseForLog(options.databasePath)));
     std::fflush(stdout);
 
     int received = 0;

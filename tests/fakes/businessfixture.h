@@ -11,7 +11,9 @@
 #include "appserver/storage/demodata.h"
 #include "appserver/storage/schema.h"
 #include "wire/auth.h"
+#include "testdatabase.h"
 #include "wire/records.h"
+
 
 #include <QTemporaryDir>
 
@@ -65,10 +67,18 @@ INSERT INTO teslim_sekilleri (teslimno, adi, sira) VALUES (1, 'MAĞAZADAN TESLİ
 INSERT INTO gonderim_secenekleri (secenekno, adi, sira) VALUES (1, 'KARGO', 1), (2, 'AMBAR', 2);
 INSERT INTO kargo_firmalari (firmano, secenekno, adi, uyari, sira) VALUES
     (1, 1, 'HIZLI KARGO', 'Saat 16:00''ya kadar', 2), (2, 1, 'ANADOLU KARGO', '', 1), (3, 2, 'DOĞU AMBARI', 'Pazartesi çıkar', 1);
-INSERT INTO resimler (resimno, veri) VALUES (1, X'FFD8FFE000104A464946');
-UPDATE stoklar SET resimno = 1 WHERE stokno = 10;
-INSERT INTO bannerlar (yer, resim, aktif) VALUES (1, X'47494638396101', 1), (3, X'424D00', 0);
 )SQL";
+
+// The fixture's pictures: blobs go in bound, which every engine reads alike.
+inline void insertFixturePictures(Db &db)
+{
+    db.query("INSERT INTO resimler (resimno, veri) VALUES (1, ?)").bindBlob(1, QByteArray::fromHex("FFD8FFE000104A464946")).exec();
+    db.execScript("UPDATE stoklar SET resimno = 1 WHERE stokno = 10");
+    auto banner = db.query("INSERT INTO bannerlar (yer, resim, aktif) VALUES (?, ?, ?)");
+    banner.bind(1, 1).bindBlob(2, QByteArray::fromHex("47494638396101")).bind(3, 1).exec();
+    auto off = db.query("INSERT INTO bannerlar (yer, resim, aktif) VALUES (?, ?, ?)");
+    off.bind(1, 3).bindBlob(2, QByteArray::fromHex("424D00")).bind(3, 0).exec();
+}
 
 inline const char *kOrders = R"SQL(
 INSERT INTO siparisler (siparisno, carino, tarih) VALUES (1, 10, '2026-01-02');
@@ -82,8 +92,8 @@ INSERT INTO siparis_satirlari (siparisno, stokno, miktar, teslim_miktari, iptal_
 inline const std::pair<int, const char *> kFixturePasswords[] = {{1, "SIFRE"}, {2, "S1"}, {3, "E1"}, {4, "K1"}, {5, "D1"}};
 
 struct BusinessFixture {
-    QTemporaryDir dir;
-    QString path = dir.filePath("test.db");
+    TestDatabase database;
+    QString path = database.path();
     ServiceOptions options;
     std::unique_ptr<Service> service;
 
@@ -98,6 +108,7 @@ struct BusinessFixture {
             generateDemoData(db, d);
         } else {
             db.execScript(kFixture);
+            insertFixturePictures(db);
             db.execScript(kOrders);
             for (const auto &[user, password] : kFixturePasswords)
                 setUserPassword(db, user, QString::fromLatin1(password), PasswordCost::Minimal);

@@ -307,9 +307,7 @@ private slots:
         QVERIFY(l.callAs(l.dealer, QStringLiteral("SAnalPosPdfVer"), {WireValue::int32(sirano)}).at(0).toInt64() > 0);
         // the card number is nowhere: only its last four digits
         QCOMPARE(l.count("SELECT COUNT(*) FROM sanalpos_dekontlari WHERE kart_son4 = '1111'"), 1);
-        QFile dbFile(l.path);
-        QVERIFY(dbFile.open(QIODevice::ReadOnly));
-        QVERIFY(!dbFile.readAll().contains("4111111111111111"));
+        QVERIFY(!dovrek::test::databaseHolds(l.path, "4111111111111111"));
     }
 
     void badPaymentsRecordNothing_data()

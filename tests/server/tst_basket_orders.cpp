@@ -375,13 +375,19 @@ private slots:
         {
             // The order row is written, then its lines fail.
             Db db(b.path);
-            db.execScript("CREATE TRIGGER kir BEFORE INSERT ON siparis_satirlari BEGIN SELECT RAISE(ABORT, 'disk dolu'); END;");
+            db.execScript(db.engine() == Engine::PostgreSQL
+                    ? "CREATE FUNCTION kir() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'disk dolu'; "
+                      "END$$;"
+                      "CREATE TRIGGER kir BEFORE INSERT ON siparis_satirlari FOR EACH ROW EXECUTE FUNCTION kir();"
+                    : "CREATE TRIGGER kir BEFORE INSERT ON siparis_satirlari BEGIN SELECT RAISE(ABORT, 'disk dolu'); "
+                      "END;");
         }
         QVERIFY_THROWS_EXCEPTION(std::exception, b.order(b.as(1, 10), 10, 2, 1, 1));
         QCOMPARE(b.text(state), before);
         {
             Db db(b.path);
-            db.execScript("DROP TRIGGER kir");
+            db.execScript(
+                db.engine() == Engine::PostgreSQL ? "DROP TRIGGER kir ON siparis_satirlari" : "DROP TRIGGER kir");
         }
         QVERIFY(b.order(b.as(1, 10), 10, 2, 1, 1)); // and the next try goes through
     }

@@ -111,7 +111,7 @@ private slots:
         }
         // Stored as Argon2id hashes only.
         Db db(f.path);
-        auto q = db.query("SELECT COUNT(*), SUM(password_hash LIKE '$argon2id$%') FROM kullanicilar");
+        auto q = db.query("SELECT COUNT(*), SUM(CASE WHEN password_hash LIKE '$argon2id$%' THEN 1 ELSE 0 END) FROM kullanicilar");
         QVERIFY(q.next());
         QCOMPARE(q.toInt(1), q.toInt(0));
     }
@@ -275,6 +275,7 @@ private slots:
         QTest::addColumn<QString>("document");
         QTest::newRow("codes and names") << QByteArrayList{"04E-115 561", "ön fren balatası"} << "04E115561|ONFRENBALATASI";
         QTest::newRow("pieces of a value, empty ones left out") << QByteArrayList{"868111|869222", "", "||", "-"} << "868111|869222";
+        QTest::newRow("every Turkish letter") << QByteArrayList{"çÇğĞıİiöÖşŞüÜ"} << "CCGGIIIOOSSUU";
         QTest::newRow("other accents by their base letter") << QByteArrayList{"Škoda Citroën", "ıiİI"} << "SKODACITROEN|IIII";
         QTest::newRow("a broken sequence drops only its byte") << QByteArrayList{"A\xC3" "B", "\xED\xA0\x80" "C\xFF"} << "AB|C";
         QTest::newRow("beyond 16 bits dropped") << QByteArrayList{"A\xF0\x9F\x98\x80" "B"} << "AB";
@@ -291,6 +292,20 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(utf8), document);
         QCOMPARE(searchDocument(texts), document);
+        // PostgreSQL folds in SQL what it indexes; it holds only valid text, so broken rows stay here.
+        if (!dovrek::test::testingPostgres() || texts.join(QString()).toUtf8() != values.join(QByteArray()))
+            return;
+        dovrek::test::TestDatabase database;
+        Db db(database.path());
+        ensureSchema(db);
+        std::string sql = "SELECT dovrek_arama(";
+        for (int i = 0; i < values.size(); ++i)
+            sql += i ? ", ?" : "?";
+        auto q = db.query(sql + ")");
+        for (int i = 0; i < texts.size(); ++i)
+            q.bind(i + 1, texts[i]);
+        QVERIFY(q.next());
+        QCOMPARE(q.toString(0), document);
     }
 
     // The demo builds its index in one pass after the parts, then puts the triggers back.
@@ -298,13 +313,21 @@ private slots:
     {
         Fixture f({}, true);
         Db db(f.path);
-        auto q = db.query("SELECT COUNT(*), SUM(a.metin = m.metin) FROM stok_ara a JOIN stok_ara_metni m ON m.stokno = a.rowid");
+        const bool postgres = db.engine() == Engine::PostgreSQL;
+        auto q =
+            db.query(std::string("SELECT COUNT(*), SUM(CASE WHEN a.metin = m.metin THEN 1 ELSE 0 END) FROM stok_ara a "
+                                 "JOIN stok_ara_metni m ON m.stokno = a.")
+                + (postgres ? "stokno" : "rowid"));
         QVERIFY(q.next());
         QCOMPARE(q.toInt(0), 200);
         QCOMPARE(q.toInt(1), 200);
-        auto triggers = db.query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('stoklar', 'stok_barkodlari')");
+        auto triggers = db.query(postgres
+                ? "SELECT COUNT(*) FROM pg_trigger WHERE tgenabled = 'O' AND tgname IN ('stoklar_ara', "
+                  "'stok_barkodlari_ara') AND tgrelid IN ('stoklar'::regclass, 'stok_barkodlari'::regclass)"
+                : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('stoklar', "
+                  "'stok_barkodlari')");
         QVERIFY(triggers.next());
-        QCOMPARE(triggers.toInt(0), 5);
+        QCOMPARE(triggers.toInt(0), postgres ? 2 : 5);
         db.execScript("UPDATE stoklar SET adi = 'ZZQQ DENEME' WHERE stokno = 7");
         QCOMPARE(findParts(db, "ZZQQ"), std::vector<qint64>{7});
     }

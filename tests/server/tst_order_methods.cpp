@@ -70,24 +70,43 @@ INSERT INTO siparis_satirlari (satirno, siparisno, stokno, barkod, stokadi, mikt
         return callAs(sessionOf(user), QString::fromLatin1(method), std::move(args)).at(0).toInt32();
     }
 
+    // Amounts as a real column prints them ("3.0", "33.33"), whichever engine stored them.
+    static QString amount(const Query &q, int column)
+    {
+        if (q.isNull(column))
+            return QStringLiteral("-");
+        const double v = q.toDouble(column);
+        return v == std::floor(v) ? QString::number(v, 'f', 1) : QString::number(v, 'g', 15);
+    }
+
     // One line as the store holds it: ordered, delivered, cancelled, price, first rate, first price.
     QString line(int satirno)
     {
         Db db(path);
-        auto q = db.query("SELECT miktar || '/' || teslim_miktari || '/' || iptal_miktari || '/' || birimfiyat || '/' || ind1 "
-                          "|| '/' || COALESCE(ilkfiyat, '-') FROM siparis_satirlari WHERE satirno = ?");
+        auto q = db.query("SELECT miktar, teslim_miktari, iptal_miktari, birimfiyat, ind1, ilkfiyat FROM "
+                          "siparis_satirlari WHERE satirno = ?");
         q.args(satirno);
-        return q.next() ? q.toString(0) : QString();
+        if (!q.next())
+            return {};
+        QStringList fields;
+        for (int c = 0; c < 6; ++c)
+            fields << amount(q, c);
+        return fields.join(QLatin1Char('/'));
     }
 
     QStringList log()
     {
         Db db(path);
-        auto q = db.query("SELECT line_no || ' ' || user_no || ' ' || kind || ' ' || old_balance || '>' || new_balance || ' ' "
-                          "|| old_price || '>' || new_price || ' ' || old_rate || '>' || new_rate FROM balance_changes ORDER BY change_no");
+        auto q = db.query(
+            "SELECT line_no, user_no, kind, old_balance, new_balance, old_price, new_price, old_rate, new_rate "
+            "FROM balance_changes ORDER BY change_no");
         QStringList out;
         while (q.next())
-            out << q.toString(0);
+            out << QStringLiteral("%1 %2 %3 %4>%5 %6>%7 %8>%9")
+                       .arg(q.toInt(0))
+                       .arg(q.toInt(1))
+                       .arg(q.toString(2), amount(q, 3), amount(q, 4), amount(q, 5), amount(q, 6), amount(q, 7),
+                           amount(q, 8));
         return out;
     }
 };
@@ -332,15 +351,26 @@ private slots:
             auto q = db.query(sql);
             return q.next() ? q.toString(0) : QString();
         };
-        QCOMPARE(text("SELECT group_concat(DISTINCT durum) FROM (SELECT durum FROM siparisler WHERE carino = 1001 ORDER BY durum)"),
+        const auto distinct = [&db](const char *sql) {
+            auto q = db.query(sql);
+            QStringList values;
+            while (q.next())
+                values << QString::number(q.toDouble(0));
+            return values.join(QLatin1Char(','));
+        };
+        QCOMPARE(distinct("SELECT DISTINCT durum FROM siparisler WHERE carino = 1001 ORDER BY durum"),
             QString("1,2,3,4,5,6,9"));
         QVERIFY(text("SELECT COUNT(*) FROM siparis_satirlari l JOIN siparisler o ON o.siparisno = l.siparisno "
                      "WHERE o.carino = 1001 AND l.teslim_miktari > 0 AND l.teslim_miktari < l.miktar").toInt() > 0);
-        QCOMPARE(text("SELECT group_concat(DISTINCT kdv) FROM (SELECT l.kdv FROM siparis_satirlari l JOIN siparisler o "
-                      "ON o.siparisno = l.siparisno WHERE o.carino = 1001 ORDER BY l.kdv)"),
-            QString("10.0,20.0"));
+        QCOMPARE(
+            distinct("SELECT DISTINCT l.kdv FROM siparis_satirlari l JOIN siparisler o ON o.siparisno = l.siparisno "
+                     "WHERE o.carino = 1001 ORDER BY l.kdv"),
+            QString("10,20"));
         // No order of the demo is dated today, so one sent today heads the list.
-        QCOMPARE(text("SELECT COUNT(*) FROM siparisler WHERE tarih >= date('now', 'localtime')").toInt(), 0);
+        auto today = db.query("SELECT COUNT(*) FROM siparisler WHERE tarih >= ?");
+        today.args(QDate::currentDate().toString(Qt::ISODate));
+        QVERIFY(today.next());
+        QCOMPARE(today.toInt(0), 0);
     }
 };
 

@@ -127,8 +127,10 @@ private slots:
         Fixture f;
         {
             Db db(f.path);
-            db.execScript("UPDATE duyurular SET resim = X'FFD80A', sira = 2, arama = '#YENİ#' WHERE baslik = 'A';"
-                          "UPDATE duyurular SET sira = 1, arama = 'FREN' WHERE baslik = 'B';");
+            db.query("UPDATE duyurular SET resim = ?, sira = 2, arama = '#YENİ#' WHERE baslik = 'A'")
+                .bindBlob(1, QByteArray::fromHex("FFD80A"))
+                .exec();
+            db.execScript("UPDATE duyurular SET sira = 1, arama = 'FREN' WHERE baslik = 'B';");
         }
         const auto answer = f.callAs(f.sessionOf(kDealer), QStringLiteral("AcilisEkranlarVer2"));
         const auto list = TAcilisEkranlariki::fromWire(*answer.at(0).toObject());

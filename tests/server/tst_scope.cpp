@@ -59,11 +59,13 @@ struct Target : BusinessFixture {
     QString state()
     {
         Db db(path);
-        auto q = db.query("SELECT (SELECT group_concat(sepetno || ':' || carino || ':' || stokno || ':' || miktar || ':' || sec, ' ') FROM sepet)"
-                          " || ' | ' || (SELECT group_concat(siparisno || ':' || carino, ' ') FROM siparisler)"
-                          " || ' | ' || (SELECT group_concat(satirno || ':' || miktar || ':' || iptal_miktari || ':' || birimfiyat"
-                          "     || ':' || ind1 || ':' || COALESCE(ilkfiyat, '-'), ' ') FROM siparis_satirlari)"
-                          " || ' | ' || (SELECT COUNT(*) FROM balance_changes)");
+        auto q = db.query(
+            "SELECT (SELECT group_concat(sepetno || ':' || carino || ':' || stokno || ':' || miktar || ':' || sec, ' "
+            "') FROM sepet)"
+            " || ' | ' || (SELECT group_concat(siparisno || ':' || carino, ' ') FROM siparisler)"
+            " || ' | ' || (SELECT group_concat(satirno || ':' || miktar || ':' || iptal_miktari || ':' || birimfiyat"
+            "     || ':' || ind1 || ':' || COALESCE(CAST(ilkfiyat AS TEXT), '-'), ' ') FROM siparis_satirlari)"
+            " || ' | ' || (SELECT COUNT(*) FROM balance_changes)");
         return q.next() ? q.toString(0) : QString();
     }
 };

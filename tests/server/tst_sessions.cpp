@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using namespace dovrek;
 using namespace dovrek::server;
 using dovrek::test::BusinessFixture;
@@ -81,14 +83,15 @@ private slots:
         QVERIFY(f.works(token));
 
         Db db(f.path);
-        auto q = db.query("SELECT user_no, workstation, created, last_used, length(token_hash), hex(token_hash) FROM sessions");
+        auto q =
+            db.query("SELECT user_no, workstation, created, last_used, length(token_hash), token_hash FROM sessions");
         QVERIFY(q.next());
         QCOMPARE(q.toInt(0), 1);
         QCOMPARE(q.toString(1), kDealerWorkstation);
         QCOMPARE(q.toInt64(2), f.now);
         QCOMPARE(q.toInt64(3), f.now);
         QCOMPARE(q.toInt(4), 32);
-        QVERIFY(!q.toString(5).contains(QString::fromLatin1(token.toHex()), Qt::CaseInsensitive));
+        QVERIFY(!q.toBlob(5).toHex().contains(token.toHex().toLower()));
         QVERIFY(!q.next());
     }
 
@@ -200,6 +203,42 @@ private slots:
         f.signIn(kDealerWorkstation, kDealer);
         f.refusal(kDealerWorkstation, {QStringLiteral("BAYI"), QStringLiteral("X")});
         QCOMPARE(f.refusal(kDealerWorkstation, kDealer), QString());
+    }
+
+    // Several server processes share one database: each accepts the sessions the others open,
+    // and failures counted by any of them add up to one limit.
+    void sessionsAndLimitsHoldAcrossServerProcesses()
+    {
+        Clocked f;
+        auto other = std::make_unique<Service>(f.path, f.options);
+        QByteArray token;
+        QCOMPARE(f.signIn(kDealerWorkstation, kDealer, &token)->AKTIF(), 1);
+        std::swap(f.service, other);
+        QVERIFY(f.works(token));
+
+        const RateLimit limit = f.options.limits.failuresPerWorkstation;
+        for (int i = 0; i < limit.count; ++i) {
+            std::swap(f.service, other); // every other failure on the other process
+            QCOMPARE(f.refusal(kDealerWorkstation, {QStringLiteral("BAYI"), QStringLiteral("X%1").arg(i)}), QString());
+        }
+        QCOMPARE(f.refusal(kDealerWorkstation, kDealer), kLimited.arg(15));
+        std::swap(f.service, other);
+        QCOMPARE(f.refusal(kDealerWorkstation, kDealer), kLimited.arg(15));
+
+        // Counted at the same moment on separate connections, no failure is lost.
+        constexpr int kThreads = 6, kEach = 25;
+        const RateLimit wide{1'000'000, 600};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                Db db(f.path);
+                DbAuthStore store(db, f.options.sessions, [&] { return f.now; });
+                for (int i = 0; i < kEach; ++i)
+                    store.count(QStringLiteral("ws:RACE"), wide);
+            });
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(f.rows("SELECT attempts FROM sign_in_attempts WHERE counter_key = 'ws:RACE'"), kThreads * kEach);
     }
 
     void failedSignInsAreLimitedPerAddress()

@@ -120,8 +120,8 @@ void DbAuthStore::count(const QString &key, const RateLimit &limit)
     const qint64 now = m_now();
     m_db.query("INSERT INTO sign_in_attempts (counter_key, window_end, attempts) VALUES (?1, ?2 + ?3, 1) "
                "ON CONFLICT (counter_key) DO UPDATE SET "
-               "attempts = CASE WHEN window_end <= ?2 THEN 1 ELSE attempts + 1 END, "
-               "window_end = CASE WHEN window_end <= ?2 THEN ?2 + ?3 ELSE window_end END")
+               "attempts = CASE WHEN sign_in_attempts.window_end <= ?2 THEN 1 ELSE sign_in_attempts.attempts + 1 END, "
+               "window_end = CASE WHEN sign_in_attempts.window_end <= ?2 THEN ?2 + ?3 ELSE sign_in_attempts.window_end END")
         .bind(1, key)
         .bind(2, now)
         .bind(3, qint64(limit.windowSeconds))

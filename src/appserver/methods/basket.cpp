@@ -39,8 +39,8 @@ std::vector<WireValue> sepetEkle2(MethodCall &call)
     static const std::string sql = std::string(
         "INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
         "sec, verenid, eklenme_zamani) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?) "
-        "ON CONFLICT (carino, stokno) DO UPDATE SET miktar = miktar + excluded.miktar, sec = 1 "
-        "WHERE ") + kLineQuantitySql + " AND miktar + excluded.miktar <= 10000";
+        "ON CONFLICT (carino, stokno) DO UPDATE SET miktar = sepet.miktar + excluded.miktar, sec = 1 "
+        "WHERE ") + kLineQuantitySql + " AND sepet.miktar + excluded.miktar <= 10000";
     auto q = call.db.query(sql);
     q.args(carino, stokno, value("BARKOD").toString(), value("ADI").toString(), quantity, value("FIYAT").toDouble(),
         value("IND1").toDouble(), value("IND2").toDouble(), value("IND3").toDouble(), value("IND4").toDouble(),

@@ -67,12 +67,13 @@ std::vector<WireValue> siparisKaydet(MethodCall &call)
         return {WireValue::boolean(false)};
 
     auto order = call.db.query("INSERT INTO siparisler (carino, tarih, teslimno, secenekno, firmano, aciklama, verenid, durum) "
-                               "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, 1 WHERE EXISTS (SELECT 1 FROM sepet WHERE carino = ?1 AND sec = 1)");
+                               "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, 1 WHERE EXISTS (SELECT 1 FROM sepet WHERE carino = ?1 AND sec = 1) "
+                               "RETURNING siparisno");
     order.args(carino, QDateTime::currentDateTime().toString(Qt::ISODate), delivery, shipping, firm, note, call.caller().user);
-    order.exec();
-    if (order.changes() != 1)
+    if (!order.next())
         return {WireValue::boolean(false)};
-    const qint64 orderNo = call.db.lastInsertId();
+    const qint64 orderNo = order.toInt64(0);
+    order.exec();
 
     auto lines = call.db.query(
         "INSERT INTO siparis_satirlari (siparisno, sepetno, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, "

@@ -46,7 +46,7 @@ std::vector<qint64> partListNumbers(Db &db, PartList list, const QString &today)
 
 int partListCount(Db &db, PartList list, const QString &today)
 {
-    auto q = db.query(std::string("SELECT COUNT(*) FROM (") + selection(list) + ")");
+    auto q = db.query(std::string("SELECT COUNT(*) FROM (") + selection(list) + ") AS listed");
     if (list == PartList::Campaign)
         q.bind(1, today);
     return q.next() ? q.toInt(0) : 0;

@@ -23,6 +23,8 @@ PartSearch parsePartSearch(const QString &text)
             s.shortWords << folded;
     }
     phrases.removeDuplicates();
+    for (const QString &phrase : phrases)
+        s.words << phrase.mid(1, phrase.size() - 2);
     s.match = phrases.join(QStringLiteral(" AND "));
     return s;
 }
@@ -44,6 +46,33 @@ std::vector<qint64> findParts(Db &db, const QString &text, int cap)
     if (search.match.isEmpty())
         return out; // too short for the index: only an exact code can answer
 
+    const auto take = [&](Query &q) {
+        while (q.next() && int(out.size()) < cap) {
+            const qint64 stokno = q.toInt64(0);
+            if (seen.insert(stokno).second)
+                out.push_back(stokno);
+        }
+    };
+    if (db.engine() == Engine::PostgreSQL) {
+        // The trigram index answers LIKE '%word%' for the first few words; any further words, and
+        // up to three short ones as on SQLite, filter what it found. Folded words hold neither % nor _.
+        constexpr int kIndexedWords = 4;
+        const int indexed = int(std::min<qsizetype>(search.words.size(), kIndexedWords));
+        QStringList rest = search.words.mid(indexed);
+        rest += search.shortWords.mid(0, 3);
+        std::string sql = "SELECT a.stokno FROM stok_ara a JOIN stoklar s ON s.stokno = a.stokno AND s.aktif = 1 WHERE ";
+        for (int i = 0; i < indexed; ++i)
+            sql += "a.metin LIKE ?" + std::to_string(i + 3) + " AND ";
+        sql += "NOT EXISTS (SELECT 1 FROM unnest(string_to_array(?1, '|')) w WHERE strpos(a.metin, w) = 0) "
+               "ORDER BY a.stokno LIMIT ?2";
+        auto q = db.query(sql);
+        q.bind(1, rest.join(QLatin1Char('|'))).bind(2, cap + int(out.size()));
+        for (int i = 0; i < indexed; ++i)
+            q.bind(i + 3, QLatin1Char('%') + search.words[i] + QLatin1Char('%'));
+        take(q);
+        return out;
+    }
+
     // Up to three short words are checked in SQL; the statement text never carries user input.
     const int shortCount = int(std::min<qsizetype>(search.shortWords.size(), 3));
     std::string sql = "SELECT a.rowid FROM stok_ara a JOIN stoklar s ON s.stokno = a.rowid AND s.aktif = 1 "
@@ -55,11 +84,7 @@ std::vector<qint64> findParts(Db &db, const QString &text, int cap)
     q.bind(1, search.match).bind(2, cap + int(out.size()));
     for (int i = 0; i < shortCount; ++i)
         q.bind(i + 3, search.shortWords[i]);
-    while (q.next() && int(out.size()) < cap) {
-        const qint64 stokno = q.toInt64(0);
-        if (seen.insert(stokno).second)
-            out.push_back(stokno);
-    }
+    take(q);
     return out;
 }
 

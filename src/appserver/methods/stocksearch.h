@@ -18,6 +18,7 @@ inline constexpr int kSearchRowCap = kStockSearchRowCap;
 // characters go to the trigram index as phrases (all must match), shorter ones filter after it.
 struct PartSearch {
     QString match;          // the index query, e.g. "\"FREN\" AND \"BALATA\""; empty: nothing to look up
+    QStringList words;      // the same words, folded, each once
     QStringList shortWords; // folded words under three characters
     QString exactCode;      // the text as typed, trimmed: a part whose main code it is comes first
 };

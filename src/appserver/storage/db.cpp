@@ -1,14 +1,31 @@
 #include "db.h"
 
-#include "searchtext.h"
+#include "engine.h"
 
-#include <sqlite3.h>
+#include <QRegularExpression>
 
 namespace dovrek::server {
 
+bool isPostgresDatabase(const QString &database)
+{
+    return database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://"));
+}
+
+QString databaseForLog(const QString &database)
+{
+    if (!isPostgresDatabase(database))
+        return database;
+    static const QRegularExpression userInfo(QStringLiteral("^(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"));
+    static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&]*"));
+    QString shown = database;
+    shown.replace(userInfo, QStringLiteral("\\1:***@"));
+    shown.replace(parameter, QStringLiteral("\\1***"));
+    return shown;
+}
+
 // ---- Query ---------------------------------------------------------------------------------
 
-Query::Query(Db *db, sqlite3_stmt *stmt, const std::string *sql)
+Query::Query(Db *db, engine::Statement *stmt, const std::string *sql)
     : m_db(db)
     , m_stmt(stmt)
     , m_sql(sql)
@@ -29,58 +46,49 @@ Query::~Query()
         m_db->giveBack(m_sql, m_stmt);
 }
 
-void Query::check(int rc, const char *what) const
-{
-    if (rc != SQLITE_OK)
-        throw DbError(std::string(what) + ": " + sqlite3_errmsg(m_db->handle()) + " in: " + *m_sql);
-}
-
 Query &Query::bind(int index, int value)
 {
-    check(sqlite3_bind_int(m_stmt, index, value), "bind");
+    m_stmt->bindInt64(index, value);
     return *this;
 }
 
 Query &Query::bind(int index, qint64 value)
 {
-    check(sqlite3_bind_int64(m_stmt, index, value), "bind");
+    m_stmt->bindInt64(index, value);
     return *this;
 }
 
 Query &Query::bind(int index, double value)
 {
-    check(sqlite3_bind_double(m_stmt, index, value), "bind");
+    m_stmt->bindDouble(index, value);
     return *this;
 }
 
 Query &Query::bind(int index, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT), "bind");
+    m_stmt->bindText(index, value);
     return *this;
 }
 
 Query &Query::bindBlob(int index, const QByteArray &value)
 {
-    // An empty blob is still a blob, not NULL.
-    check(sqlite3_bind_blob(m_stmt, index, value.isEmpty() ? "" : value.constData(), int(value.size()), SQLITE_TRANSIENT), "bind");
+    m_stmt->bindBlob(index, value);
     return *this;
 }
 
 Query &Query::bindNull(int index)
 {
-    check(sqlite3_bind_null(m_stmt, index), "bind");
+    m_stmt->bindNull(index);
     return *this;
 }
 
 bool Query::next()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    throw DbError(std::string("step: ") + sqlite3_errmsg(m_db->handle()) + " in: " + *m_sql);
+    try {
+        return m_stmt->next();
+    } catch (const DbError &e) {
+        throw DbError(std::string(e.what()) + " in: " + *m_sql);
+    }
 }
 
 void Query::exec()
@@ -89,100 +97,59 @@ void Query::exec()
     }
 }
 
-int Query::changes() const { return sqlite3_changes(m_db->handle()); }
-
-bool Query::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-int Query::toInt(int column) const { return sqlite3_column_int(m_stmt, column); }
-qint64 Query::toInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
-double Query::toDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
-
-QString Query::toString(int column) const
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    const int bytes = text ? sqlite3_column_bytes(m_stmt, column) : 0;
-    // Empty codes are common in wide rows; they cost no allocation this way.
-    return bytes > 0 ? QString::fromUtf8(text, bytes) : QString();
-}
-
-QByteArray Query::toBlob(int column) const
-{
-    const void *data = sqlite3_column_blob(m_stmt, column);
-    return data ? QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, column)) : QByteArray();
-}
+int Query::changes() const { return m_stmt->changes(); }
+bool Query::isNull(int column) const { return m_stmt->isNull(column); }
+int Query::toInt(int column) const { return int(m_stmt->toInt64(column)); }
+qint64 Query::toInt64(int column) const { return m_stmt->toInt64(column); }
+double Query::toDouble(int column) const { return m_stmt->toDouble(column); }
+QString Query::toString(int column) const { return m_stmt->toString(column); }
+QByteArray Query::toBlob(int column) const { return m_stmt->toBlob(column); }
 
 // ---- Db ------------------------------------------------------------------------------------
 
-Db::Db(const QString &path)
-    : m_path(path)
+Db::Db(const QString &database)
+    : m_path(database)
+    , m_engine(isPostgresDatabase(database) ? Engine::PostgreSQL : Engine::SQLite)
+    , m_connection(m_engine == Engine::PostgreSQL ? engine::openPostgres(database) : engine::openSqlite(database))
 {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        throw DbError("cannot open " + path.toStdString() + ": " + message);
-    }
-    sqlite3_busy_timeout(m_db, 10000);
-    sqlite3_extended_result_codes(m_db, 1);
-    registerSearchFunctions(m_db);
-    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824; PRAGMA cache_size=-8192;");
 }
 
 Db::~Db()
 {
-    for (sqlite3_stmt *s : m_all)
-        sqlite3_finalize(s);
-    sqlite3_close_v2(m_db);
+    m_idle.clear();
+    m_all.clear(); // statements before their connection
 }
-
-void Db::fail(const char *what) const { throw DbError(std::string(what) + ": " + sqlite3_errmsg(m_db)); }
 
 Query Db::query(const std::string &sql)
 {
     auto it = m_idle.try_emplace(sql).first;
-    sqlite3_stmt *stmt = nullptr;
+    engine::Statement *stmt = nullptr;
     if (!it->second.empty()) {
         stmt = it->second.back();
         it->second.pop_back();
     } else {
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
-            throw DbError(std::string("prepare: ") + sqlite3_errmsg(m_db) + " in: " + sql);
-        if (tail && *tail) {
-            sqlite3_finalize(stmt);
-            throw DbError("one statement at a time: " + sql);
-        }
-        m_all.push_back(stmt);
+        m_all.push_back(m_connection->prepare(sql));
+        stmt = m_all.back().get();
     }
     return Query(this, stmt, &it->first);
 }
 
-void Db::giveBack(const std::string *sql, sqlite3_stmt *stmt)
+void Db::giveBack(const std::string *sql, engine::Statement *stmt)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    stmt->reset();
     m_idle[*sql].push_back(stmt);
 }
 
-void Db::execScript(const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw DbError("exec: " + message);
-    }
-}
-
-qint64 Db::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+void Db::execScript(const char *sql) { m_connection->execScript(sql); }
+qint64 Db::lastInsertId() const { return m_connection->lastInsertId(); }
+bool Db::inTransaction() const { return m_connection->inTransaction(); }
 
 // ---- Transaction ---------------------------------------------------------------------------
 
 Transaction::Transaction(Db &db, Kind kind)
     : m_db(db)
 {
-    m_db.execScript(kind == Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_db.m_connection->begin(kind);
 }
 
 Transaction::~Transaction()
@@ -227,7 +194,7 @@ DbPool::Lease::~Lease()
 {
     if (!m_db)
         return;
-    if (!sqlite3_get_autocommit(m_db->handle())) // a transaction left open must not leak to the next user
+    if (m_db->inTransaction()) // a transaction left open must not leak to the next user
         return;
     std::lock_guard lock(m_pool->m_mutex);
     if (m_pool->m_idle.size() < m_pool->m_maxIdle)

@@ -10,10 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace dovrek::server {
+
+namespace engine {
+class Connection;
+class Statement;
+} // namespace engine
 
 class DbError : public std::runtime_error {
 public:
@@ -30,7 +32,7 @@ public:
     Query &operator=(Query &&) = delete;
     ~Query();
 
-    // Parameters are numbered from 1, as SQLite counts them.
+    // Parameters are numbered from 1 and written ? or ?N in the statement, on every engine.
     Query &bind(int index, int value);
     Query &bind(int index, qint64 value);
     Query &bind(int index, double value);
@@ -62,19 +64,29 @@ public:
 
 private:
     friend class Db;
-    Query(Db *db, sqlite3_stmt *stmt, const std::string *sql);
-    void check(int rc, const char *what) const;
+    Query(Db *db, engine::Statement *stmt, const std::string *sql);
 
     Db *m_db;
-    sqlite3_stmt *m_stmt;
+    engine::Statement *m_stmt;
     const std::string *m_sql;
 };
 
-// One SQLite connection, used by one thread at a time. Statements are prepared once and reused.
+enum class Engine { SQLite, PostgreSQL };
+
+// A database option names PostgreSQL when it is a postgresql:// (or postgres://) connection
+// string; anything else is an SQLite file.
+bool isPostgresDatabase(const QString &database);
+// The database option as a log may show it: a connection string's password replaced by ***.
+QString databaseForLog(const QString &database);
+
+// One database connection, used by one thread at a time. Statements are prepared once and reused.
+// The SQL the methods write is the subset both engines read alike; the PostgreSQL schema brings
+// the few SQLite functions it uses (schema.cpp).
 class Db {
 public:
-    // Opens (and creates) the file in WAL mode with a busy time-out, foreign keys on.
-    explicit Db(const QString &path);
+    // An SQLite file is opened (and created) in WAL mode with a busy time-out, foreign keys on;
+    // a PostgreSQL server is connected to with a lock time-out of the same length.
+    explicit Db(const QString &database);
     ~Db();
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
@@ -83,22 +95,25 @@ public:
     void execScript(const char *sql); // fixed statements without parameters (schema)
 
     qint64 lastInsertId() const;
+    bool inTransaction() const;
+    Engine engine() const { return m_engine; }
     const QString &path() const { return m_path; }
-    sqlite3 *handle() const { return m_db; }
 
 private:
     friend class Query;
-    void giveBack(const std::string *sql, sqlite3_stmt *stmt);
-    [[noreturn]] void fail(const char *what) const;
+    friend class Transaction;
+    void giveBack(const std::string *sql, engine::Statement *stmt);
 
     QString m_path;
-    sqlite3 *m_db = nullptr;
-    std::unordered_map<std::string, std::vector<sqlite3_stmt *>> m_idle;
-    std::vector<sqlite3_stmt *> m_all;
+    Engine m_engine;
+    std::unique_ptr<engine::Connection> m_connection;
+    std::unordered_map<std::string, std::vector<engine::Statement *>> m_idle;
+    std::vector<std::unique_ptr<engine::Statement>> m_all;
 };
 
-// Commits when asked, rolls back when left otherwise. Writers take the lock at once (IMMEDIATE),
-// so two writers wait for each other instead of failing half-way.
+// Commits when asked, rolls back when left otherwise. Writers take the one write lock at once
+// (SQLite: IMMEDIATE; PostgreSQL: a transaction-wide advisory lock), so two writers wait for each
+// other instead of failing half-way, and read-then-write steps see what they change.
 class Transaction {
 public:
     enum Kind { Read, Write };
@@ -111,7 +126,7 @@ private:
     bool m_open = true;
 };
 
-// Connections to one database file, lent to worker threads one at a time.
+// Connections to one database, lent to worker threads one at a time.
 class DbPool {
 public:
     explicit DbPool(QString path, size_t maxIdle = 16);

@@ -320,6 +320,12 @@ public:
     explicit BulkSearchIndex(Db &db)
         : m_db(db)
     {
+        if (m_db.engine() == Engine::PostgreSQL) {
+            // Only the two index triggers: the foreign keys' own triggers keep checking.
+            m_db.execScript("ALTER TABLE stoklar DISABLE TRIGGER stoklar_ara;"
+                            "ALTER TABLE stok_barkodlari DISABLE TRIGGER stok_barkodlari_ara;");
+            return;
+        }
         // By name: a trigger on these tables for anything else keeps running while the parts go in.
         auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('stoklar_ara_ekle', "
                             "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil')");
@@ -331,6 +337,14 @@ public:
     // Left without it, the generation failed: its transaction rolls back, triggers included.
     void build()
     {
+        if (m_db.engine() == Engine::PostgreSQL) {
+            m_db.execScript("DELETE FROM stok_ara;"
+                            "INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni;"
+                            "ALTER TABLE stoklar ENABLE TRIGGER stoklar_ara;"
+                            "ALTER TABLE stok_barkodlari ENABLE TRIGGER stok_barkodlari_ara;"
+                            "ANALYZE stoklar; ANALYZE stok_ara;");
+            return;
+        }
         // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
         // segments to merge again and again. Back to the usual size for the updates that follow.
         m_db.execScript("DELETE FROM stok_ara;"
@@ -645,8 +659,8 @@ private:
         const auto add = [&](int carino, int userNo, bool ticked, bool campaignsAllowed) {
             const PartInfo &p = samplePart();
             const Price price = priceFor(carino, p, campaignsAllowed);
-            q("INSERT OR IGNORE INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
-              "sec, verenid, eklenme_zamani) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            q("INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
+              "sec, verenid, eklenme_zamani) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")
                 .args(carino, p.stokno, p.barkod, p.adi, double(m_rng.range(1, 6)), price.unitPrice, price.rates[0], price.rates[1],
                       price.rates[2], price.rates[3], double(p.kdv), price.campaign, ticked ? 1 : 0, userNo,
                       m_o.today.startOfDay().addSecs(m_rng.range(8 * 3600, 18 * 3600)).toString(Qt::ISODate))
@@ -947,24 +961,42 @@ QStringList demoUsersWithPublicPassword(Db &db)
     return names;
 }
 
+namespace {
+
+// The whole catalogue is one transaction: on SQLite a page cache that holds its working set keeps
+// pages from being written to the log, read back and written again. Back to the usual size after.
+class BulkCache {
+public:
+    explicit BulkCache(Db &db)
+        : m_db(db)
+    {
+        if (m_db.engine() != Engine::SQLite)
+            return;
+        auto q = m_db.query("PRAGMA cache_size");
+        if (q.next())
+            m_size = q.toInt(0);
+        m_db.execScript("PRAGMA cache_size = -262144;"); // 256 MiB
+    }
+    ~BulkCache()
+    {
+        if (m_db.engine() == Engine::SQLite)
+            m_db.execScript(("PRAGMA cache_size = " + std::to_string(m_size) + ";").c_str());
+    }
+    BulkCache(const BulkCache &) = delete;
+    BulkCache &operator=(const BulkCache &) = delete;
+
+private:
+    Db &m_db;
+    int m_size = 0;
+};
+
+} // namespace
+
 void generateDemoData(Db &db, const DemoOptions &options)
 {
     if (options.parts < 1)
         throw DbError("the demo needs at least one part");
-    // The whole catalogue is one transaction: a page cache that holds its working set keeps pages
-    // from being written to the log, read back and written again. Back to the usual size after.
-    int cacheSize = 0;
-    {
-        auto q = db.query("PRAGMA cache_size");
-        if (q.next())
-            cacheSize = q.toInt(0);
-    }
-    db.execScript("PRAGMA cache_size = -262144;"); // 256 MiB
-    struct RestoreCache {
-        Db &db;
-        int size;
-        ~RestoreCache() { db.execScript(("PRAGMA cache_size = " + std::to_string(size) + ";").c_str()); }
-    } restore{db, cacheSize};
+    BulkCache cache(db);
     Transaction t(db);
     if (hasBusinessData(db))
         throw DbError("the database already holds data");

@@ -12,11 +12,11 @@ class Db;
 
 // One movement's effect on the balance in kuruş, as SQL over cari_hareketler (no alias).
 inline constexpr const char *kMovementKurus =
-    "(CAST(ROUND(COALESCE(borc, 0) * 100) AS INTEGER) - CAST(ROUND(COALESCE(alacak, 0) * 100) AS INTEGER))";
+    "(CAST(ROUND(COALESCE(borc, 0) * 100) AS BIGINT) - CAST(ROUND(COALESCE(alacak, 0) * 100) AS BIGINT))";
 // The balance of every account that has movements: columns carino and kurus.
 inline constexpr const char *kBalancesSql =
-    "SELECT carino, SUM(CAST(ROUND(COALESCE(borc, 0) * 100) AS INTEGER) - CAST(ROUND(COALESCE(alacak, 0) * 100) AS "
-    "INTEGER)) AS kurus FROM cari_hareketler GROUP BY carino";
+    "SELECT carino, SUM(CAST(ROUND(COALESCE(borc, 0) * 100) AS BIGINT) - CAST(ROUND(COALESCE(alacak, 0) * 100) AS "
+    "BIGINT)) AS kurus FROM cari_hareketler GROUP BY carino";
 
 qint64 toKurus(double amount);
 // Positive: the account owes the distributor.

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "db.h"
+#include "pgschema.h"
 
 #include "appserver/auth/passwords.h"
 
@@ -519,7 +520,9 @@ const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswor
 
 bool tableExists(Db &db, const char *name)
 {
-    auto q = db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    auto q = db.query(db.engine() == Engine::PostgreSQL
+            ? "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?"
+            : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     q.args(name);
     return q.next();
 }
@@ -543,6 +546,15 @@ void ensureSchema(Db &db, int version)
                       + std::to_string(kSchemaVersion) + ")");
     if (current >= version)
         return;
+    if (db.engine() == Engine::PostgreSQL) {
+        // PostgreSQL storage began at the current version: it is made whole, never migrated.
+        if (current != 0)
+            throw DbError("the PostgreSQL database has schema version " + std::to_string(current) + "; this server makes only new ones");
+        db.execScript(postgresSchema());
+        db.query("INSERT INTO sema_surumu (surum) VALUES (?)").args(kSchemaVersion).exec();
+        t.commit();
+        return;
+    }
     for (const Migration &m : kMigrations) {
         if (m.version <= current || m.version > version)
             continue;
