@@ -51,6 +51,7 @@ qint64 MethodCall::int64(int index) const { return at(index).toInt64(); }
 double MethodCall::dbl(int index) const { return at(index).toDouble(); }
 QString MethodCall::string(int index) const { return at(index).toString(); }
 bool MethodCall::boolean(int index) const { return at(index).toBool(); }
+std::shared_ptr<const TableData> MethodCall::table(int index) const { return at(index).toTable(); }
 
 std::unique_ptr<TSonucBilgisi> MethodCall::signIn(int index) const
 {

@@ -66,6 +66,7 @@ public:
     double dbl(int index) const;
     QString string(int index) const;
     bool boolean(int index) const;
+    std::shared_ptr<const TableData> table(int index) const;
     // The sign-in record argument; a null or malformed record is refused with a message.
     // It says nothing about who is calling: that is caller().
     std::unique_ptr<TSonucBilgisi> signIn(int index) const;

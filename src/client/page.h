@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/shell/usertype.h"
+#include "data/pastedlist.h"
 
 #include <QObject>
 #include <QString>
@@ -48,6 +49,9 @@ struct PageContext {
     // Carries out an announcement's or an advertisement's action text (content/action.h): the
     // campaign or new-products tab, or a stock search.
     std::function<void(const QString &arama)> applyAction;
+    // The quick order window with these lines (each naming its part, or 0), the basket's; the
+    // basket is shown again when lines went in. Empty lines: the window waits for a paste.
+    std::function<void(const std::vector<PastedLine> &lines, const std::vector<int> &parts)> quickOrder = {};
 };
 
 // A tab of the main window. It builds its controls into its sheet, owns its datasets, and loads

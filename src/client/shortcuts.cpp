@@ -11,7 +11,8 @@ std::vector<ShortcutEntry> shortcutList()
 {
     const QString genel = QStringLiteral("Genel"), arama = QStringLiteral("Arama kutusu"),
                   listeler = QStringLiteral("Her liste"), urun = QStringLiteral("Sepete Ekle penceresi"),
-                  sepet = QStringLiteral("Sepet"), onay = QStringLiteral("Sipariş Onay");
+                  sepet = QStringLiteral("Sepet"), onay = QStringLiteral("Sipariş Onay"),
+                  hizli = QStringLiteral("Hızlı Sipariş");
     return {
         {genel, QStringLiteral("Ctrl+F, F3"), QStringLiteral("Arama kutusuna git")},
         {genel, QStringLiteral("Alt+1 … Alt+9, Alt+0"),
@@ -19,6 +20,7 @@ std::vector<ShortcutEntry> shortcutList()
         {genel, QStringLiteral("Tab, Shift+Tab"), QStringLiteral("Sonraki, önceki denetim")},
         {genel, QStringLiteral("Boşluk"), QStringLiteral("Odaktaki düğmeye bas, seçeneği seç")},
         {genel, QStringLiteral("F1"), QStringLiteral("Bu listeyi göster")},
+        {genel, QStringLiteral("Ctrl+H"), QStringLiteral("Hızlı Sipariş: kod listesi yapıştır")},
         {arama, QStringLiteral("Enter"), QStringLiteral("Ara")},
         {arama, QStringLiteral("Aşağı ok, Tab"), QStringLiteral("Bulunan parçaların listesine geç")},
         {listeler, QStringLiteral("Yukarı, aşağı ok, Page Up, Page Down"), QStringLiteral("Satırlar arasında gez")},
@@ -35,6 +37,9 @@ std::vector<ShortcutEntry> shortcutList()
         {sepet, QStringLiteral("Enter"), QStringLiteral("Satırı değiştir")},
         {sepet, QStringLiteral("Delete"), QStringLiteral("Satırı sil (önce sorar)")},
         {sepet, QStringLiteral("Ctrl+Enter"), QStringLiteral("Gönder")},
+        {hizli, QStringLiteral("Ctrl+Enter"), QStringLiteral("Yapıştırılan listeyi eşleştir")},
+        {hizli, QStringLiteral("Enter"), QStringLiteral("Birden fazla eşleşen satırda parça seç")},
+        {hizli, QStringLiteral("F2, Delete"), QStringLiteral("Satırı düzenle, çıkar")},
         {onay, QStringLiteral("Enter"), QStringLiteral("Odaktaki düğme (önce Evet)")},
         {onay, QStringLiteral("Esc"), QStringLiteral("Hayır")},
     };

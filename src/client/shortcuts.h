@@ -15,6 +15,8 @@ namespace keys {
 inline const QList<QKeySequence> search{QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)};
 // "Gönder" anywhere on the basket tab (the keypad's Enter as well).
 inline const QList<QKeySequence> sendOrder{QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)};
+// The quick order window, from anywhere in the main window.
+inline const QKeySequence quickOrder{Qt::CTRL | Qt::Key_H};
 // The list of shortcuts.
 inline const QKeySequence shortcuts{Qt::Key_F1};
 // The tabs in their order: Alt+1 … Alt+9, Alt+0 for the tenth.

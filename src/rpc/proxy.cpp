@@ -139,6 +139,20 @@ QBuffer *TServerMethods1Client::ResimVer5(qint32 stokno, qint64 &boy)
     return keepStream(QStringLiteral("ResimVer5"), v[1]);
 }
 
+const TableData *TServerMethods1Client::QuickOrderMatch(qint32 carino, std::shared_ptr<const TableData> codes)
+{
+    const auto v =
+        invoke(QStringLiteral("QuickOrderMatch"), {WireValue::int32(carino), WireValue::table(std::move(codes))});
+    return keepTable(QStringLiteral("QuickOrderMatch"), v[0]);
+}
+
+qint32 TServerMethods1Client::QuickOrderAdd(qint32 carino, std::shared_ptr<const TableData> lines)
+{
+    const auto v =
+        invoke(QStringLiteral("QuickOrderAdd"), {WireValue::int32(carino), WireValue::table(std::move(lines))});
+    return v[0].toInt32();
+}
+
 const TableData *TServerMethods1Client::SepetVer2(qint32 carino)
 {
     const auto v = invoke(QStringLiteral("SepetVer2"), {WireValue::int32(carino)});

@@ -80,6 +80,9 @@ public:
     QBuffer *BelgeIndir(qint32 sirano, qint64 &size, QString &adi);
     TMobilCariBilgisi *MobilCariBilgisiGetir(qint32 sirano, const QString &_idsi);
     qint32 MailGonserCari(const QString &idsi, const QString &baslik, const QString &firmaadi, const QString &adres1, const QString &adres2, const QString &ilce, const QString &sehir, const QString &telefon, const QString &fax, const QString &vd, const QString &vn, const QString &yetkili, const QString &kullaniciadi, const QString &sifre, const QString &mail, const QString &kargoambar);
+    // Beyond the contract: the quick order. codes: one column KOD; lines: STOKNO and MIKTAR.
+    const TableData *QuickOrderMatch(qint32 carino, std::shared_ptr<const TableData> codes);
+    qint32 QuickOrderAdd(qint32 carino, std::shared_ptr<const TableData> lines);
     qint32 MailGonserCariNormal(const QString &idsi, const QString &baslik, const QString &firmaadi, const QString &adres1, const QString &adres2, const QString &ilce, const QString &sehir, const QString &telefon, const QString &fax, const QString &vd, const QString &vn, const QString &yetkili, const QString &kullaniciadi, const QString &sifre, const QString &mail, const QString &kargoambar, const QString &konu);
 
 private:

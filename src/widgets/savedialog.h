@@ -17,4 +17,10 @@ using SaveDialogHook = std::function<std::optional<QString>(const QString &filte
 // Installs the hook (empty for the real dialog) and returns the one it replaces.
 SaveDialogHook setSaveDialogHook(SaveDialogHook hook);
 
+// The open dialog of files the program reads (the quick order's lists), answered alike.
+std::optional<QString> OpenDialogExecute(QWidget *parent, const QString &filter);
+
+using OpenDialogHook = std::function<std::optional<QString>(const QString &filter)>;
+OpenDialogHook setOpenDialogHook(OpenDialogHook hook);
+
 } // namespace dovrek

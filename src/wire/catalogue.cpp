@@ -75,6 +75,12 @@ constexpr const char *kSignatures[] = {
     "mail:string, kargoambar:string, konu:string):int32",
 };
 
+// Methods beyond the contract above, which the client of this project adds: the quick order.
+constexpr const char *kExtensionSignatures[] = {
+    "QuickOrderMatch(carino:int32, codes:table):packet",
+    "QuickOrderAdd(carino:int32, lines:table):int32",
+};
+
 void parseType(const QString &text, WireType *type, QString *className)
 {
     if (text.startsWith(QLatin1Char('T'))) {
@@ -139,15 +145,27 @@ const std::vector<MethodSpec> &methodCatalogue()
     return catalogue;
 }
 
+const std::vector<MethodSpec> &extensionMethods()
+{
+    static const std::vector<MethodSpec> extensions = [] {
+        std::vector<MethodSpec> v;
+        for (const char *s : kExtensionSignatures)
+            v.push_back(parseSignature(QString::fromLatin1(s)));
+        return v;
+    }();
+    return extensions;
+}
+
 const MethodSpec *findMethod(const QString &name)
 {
     QString bare = name;
     const QString prefix = kServerClass + QLatin1Char('.');
     if (bare.startsWith(prefix))
         bare = bare.mid(prefix.size());
-    for (const auto &m : methodCatalogue())
-        if (m.name == bare)
-            return &m;
+    for (const auto *list : {&methodCatalogue(), &extensionMethods()})
+        for (const auto &m : *list)
+            if (m.name == bare)
+                return &m;
     return nullptr;
 }
 

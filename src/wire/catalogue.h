@@ -35,8 +35,13 @@ inline constexpr int kStockSearchRowCap = 1000;
 // The most characters of an order note (SiparisKaydet) the server stores.
 inline constexpr int kOrderNoteMaxLength = 2000;
 
+// The most lines one quick order matches or adds (QuickOrderMatch, QuickOrderAdd).
+inline constexpr int kQuickOrderMaxLines = 1000;
+
 // The server methods the client calls, in the order of their contract.
 const std::vector<MethodSpec> &methodCatalogue();
-const MethodSpec *findMethod(const QString &name); // accepts the bare or the qualified name
+// Methods this project adds beyond that contract (docs/protocol.md, "Extensions").
+const std::vector<MethodSpec> &extensionMethods();
+const MethodSpec *findMethod(const QString &name); // accepts the bare or the qualified name, of either list
 
 } // namespace dovrek

@@ -84,4 +84,18 @@ inline std::shared_ptr<TableData> stockTable(int n)
     return stockTable(parts);
 }
 
+// A QuickOrderMatch answer: each part after the row of the asked codes it matches (SATIR).
+inline std::shared_ptr<TableData> matchTable(const std::vector<std::pair<int, StockPart>> &rows)
+{
+    std::vector<StockPart> parts;
+    Column satir(FieldDef{QStringLiteral("SATIR"), FieldType::Int32});
+    for (const auto &[line, part] : rows) {
+        satir.appendInt(line);
+        parts.push_back(part);
+    }
+    auto t = stockTable(parts);
+    t->columns.insert(t->columns.begin(), std::move(satir));
+    return t;
+}
+
 } // namespace dovrek::test

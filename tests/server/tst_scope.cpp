@@ -1,6 +1,7 @@
 #include "businessfixture.h"
 
 #include "wire/catalogue.h"
+#include "wire/quickorder.h"
 
 #include <QDate>
 #include <QTest>
@@ -97,48 +98,106 @@ const std::map<QString, ScopedCall> &scopedCalls()
     static const std::map<QString, ScopedCall> calls{
         {"SepetVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
         {"BalonGetir", {false, [=](Target &) { return std::vector<WireValue>{claimedRecord(kVictim)}; }}},
-        {"StokAraGetirDovrek", {false, [=](Target &) { return std::vector<WireValue>{s("FİLTRESİ"), claimedRecord(kVictim)}; }}},
+        {"StokAraGetirDovrek",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{s("FİLTRESİ"), claimedRecord(kVictim)};
+                }}},
         {"CariVadeGunGecmismiBul", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
         {"YenilerVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
-        {"KampanyaliVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(3)}; }}},
-        {"SepetEkle2", {true, [=](Target &) {
-             return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(11), s("B"), s("A"), d(3), d(20), d(1), d(0),
-                 i(kVictimUser), i(0), d(0), d(0), d(0)};
-         }}},
-        {"SepetGuncelle2", {true, [=](Target &t) {
-             return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(0), s(""), s(""), d(9), d(20), d(1), d(0),
-                 i(kVictimUser), i(t.victimLine()), d(0), d(0), d(0)};
-         }}},
-        {"SepetSatirSil", {true, [=](Target &t) { return std::vector<WireValue>{claimedRecord(kVictim), i(t.victimLine()), s("-")}; }}},
+        {"KampanyaliVer2",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{i(kVictim), i(3)};
+                }}},
+        {"SepetEkle2",
+            {true,
+                [=](Target &) {
+                    return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(11), s("B"), s("A"), d(3),
+                        d(20), d(1), d(0), i(kVictimUser), i(0), d(0), d(0), d(0)};
+                }}},
+        {"SepetGuncelle2",
+            {true,
+                [=](Target &t) {
+                    return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(0), s(""), s(""), d(9), d(20),
+                        d(1), d(0), i(kVictimUser), i(t.victimLine()), d(0), d(0), d(0)};
+                }}},
+        {"SepetSatirSil",
+            {true,
+                [=](Target &t) {
+                    return std::vector<WireValue>{claimedRecord(kVictim), i(t.victimLine()), s("-")};
+                }}},
         {"SepetHepsiniSil", {true, [=](Target &) { return std::vector<WireValue>{claimedRecord(kVictim)}; }}},
-        {"SepetSecimGuncelle", {true, [=](Target &t) { return std::vector<WireValue>{i(t.victimLine()), i(0)}; }}},
+        {"QuickOrderMatch",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{
+                        i(kVictim), WireValue::table(quickOrderCodes({QStringLiteral("A3")}))};
+                }}},
+        {"QuickOrderAdd",
+            {true,
+                [=](Target &) {
+                    return std::vector<WireValue>{i(kVictim), WireValue::table(quickOrderLines({{3, 2}}))};
+                }}},
+        {"SepetSecimGuncelle",
+            {true,
+                [=](Target &t) {
+                    return std::vector<WireValue>{i(t.victimLine()), i(0)};
+                }}},
         {"CariEkstreVer", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
         {"CariDurumVer", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
-        {"FaturaGetir", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(9001)}; }}},
+        {"FaturaGetir",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{i(kVictim), i(9001)};
+                }}},
         {"FaturaAltGetir", {false, [=](Target &) { return std::vector<WireValue>{i(9001)}; }}},
         {"Tahsilat", {false, [=](Target &) { return std::vector<WireValue>{i(9002)}; }}},
         {"SanalposSiranoVer", {false, [=](Target &) { return std::vector<WireValue>{i(9002)}; }}},
         {"SAnalPosPdfVer", {false, [=](Target &) { return std::vector<WireValue>{i(9003)}; }}},
-        {"SiparisKaydet", {true, [=](Target &) {
-             return std::vector<WireValue>{claimedRecord(kVictim), i(kVictim), i(2), i(1), s("not"), i(kVictimUser), i(1)};
-         }}},
+        {"SiparisKaydet",
+            {true,
+                [=](Target &) {
+                    return std::vector<WireValue>{
+                        claimedRecord(kVictim), i(kVictim), i(2), i(1), s("not"), i(kVictimUser), i(1)};
+                }}},
         {"OncekiSiparisler", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
-        {"SiparisAyrintisi2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(2)}; }}},
-        {"SiparisAytintisiDip", {false, [=](Target &) { return std::vector<WireValue>{i(0), i(2)}; }}},
-        {"TumSiparislerVer", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim), i(0)}; }}},
+        {"SiparisAyrintisi2",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{i(kVictim), i(2)};
+                }}},
+        {"SiparisAytintisiDip",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{i(0), i(2)};
+                }}},
+        {"TumSiparislerVer",
+            {false,
+                [=](Target &) {
+                    return std::vector<WireValue>{i(kVictim), i(0)};
+                }}},
         {"BakiyelerVer2", {false, [=](Target &) { return std::vector<WireValue>{i(kVictim)}; }}},
-        {"BakiyeDuzenle", {true, [=](Target &t) {
-             const int line = t.victimOrderLine();
-             return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(4), d(4), s("")};
-         }}},
-        {"BakiyeDegistir", {true, [=](Target &t) {
-             const int line = t.victimOrderLine();
-             return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(2), d(2), s("")};
-         }}},
-        {"BakiyeFiyatDegistir", {true, [=](Target &t) {
-             const int line = t.victimOrderLine();
-             return std::vector<WireValue>{claimedRecord(kVictim), i(0), i(line), i(line), d(4), d(4), s(""), d(55), d(5)};
-         }, 6}},
+        {"BakiyeDuzenle",
+            {true,
+                [=](Target &t) {
+                    const int line = t.victimOrderLine();
+                    return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(4), d(4), s("")};
+                }}},
+        {"BakiyeDegistir",
+            {true,
+                [=](Target &t) {
+                    const int line = t.victimOrderLine();
+                    return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(2), d(2), s("")};
+                }}},
+        {"BakiyeFiyatDegistir",
+            {true,
+                [=](Target &t) {
+                    const int line = t.victimOrderLine();
+                    return std::vector<WireValue>{
+                        claimedRecord(kVictim), i(0), i(line), i(line), d(4), d(4), s(""), d(55), d(5)};
+                },
+                6}},
     };
     return calls;
 }

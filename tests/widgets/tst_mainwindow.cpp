@@ -282,9 +282,10 @@ private slots:
         QStringList general;
         for (QAction *a : child<QMenu>(&w, "Genelmenu")->actions())
             general << a->objectName() + QLatin1Char(':') + a->text() + (a->isSeparator() ? QStringLiteral("|") : QString());
-        QCOMPARE(general, QStringList({"M1:Mail Gönder", "N8:-|", "N4:Şifre Değiştirme İsteği", "N3:-|",
-                              "httpwwwvantorelcom1:", "N2:-|", "shortcutsItem:Kısayollar", "shortcutsSeparator:-|", "G1:Çıkış",
-                              "N10:-|", "R1:Raporlar"}));
+        QCOMPARE(general,
+            QStringList({"M1:Mail Gönder", "N8:-|", "N4:Şifre Değiştirme İsteği", "N3:-|",
+                "httpwwwvantorelcom1:", "N2:-|", "quickOrderItem:Hızlı Sipariş", "shortcutsItem:Kısayollar",
+                "shortcutsSeparator:-|", "G1:Çıkış", "N10:-|", "R1:Raporlar"}));
         QVERIFY(!child<QAction>(&w, "R1")->isVisible());
 
         const auto items = [](QMenu *m) {

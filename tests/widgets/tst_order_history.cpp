@@ -164,7 +164,9 @@ private slots:
         QStringList items;
         for (QAction *a : child<QMenu>(w.get(), "poponceki")->actions())
             items << (a->isSeparator() ? a->text() : a->objectName() + QLatin1Char(' ') + a->text());
-        QCOMPARE(items, QStringList({"S1 Siparişi İncele", "-", "SipariBakiyeleriniz1 Sipariş Bakiyeleriniz", "-", "T1 Tüm Siparişler"}));
+        QCOMPARE(items,
+            QStringList({"S1 Siparişi İncele", "-", "SipariBakiyeleriniz1 Sipariş Bakiyeleriniz", "-",
+                "T1 Tüm Siparişler", "-", "orderAgainItem Tekrar Sipariş Ver"}));
     }
 
     void everyShowingOfTheTabLoadsTheOrders()

@@ -3,6 +3,7 @@
 #include "appserver/pricing.h"
 #include "appserver/service.h"
 #include "appserver/tablebuilder.h"
+#include "basketadd.h"
 #include "basketrules.h"
 #include "stockrecords.h"
 
@@ -14,8 +15,6 @@ namespace dovrek::server {
 
 namespace {
 
-QString now() { return QDateTime::currentDateTime().toString(Qt::ISODate); }
-
 // SepetEkle2(bilgim, carino, stokno, barkod, stokadi, miktar, kdv, fiyat, ind1, verenid, k, ind2, ind3, ind4):
 // 1 when the part is in the account's basket. The line is priced by the server for the account
 // (prices sent by a client are not taken on trust); a part already in the basket gets the
@@ -24,29 +23,14 @@ QString now() { return QDateTime::currentDateTime().toString(Qt::ISODate); }
 std::vector<WireValue> sepetEkle2(MethodCall &call)
 {
     const int carino = call.account();
-    const int stokno = call.int32(2);
     const double quantity = call.dbl(5);
     if (!isLineQuantity(quantity))
         return {WireValue::int32(0)};
 
     Transaction t(call.db);
     const auto pricing = AccountPricing::load(call.db, carino, call.caller().type);
-    const auto part = stockRecords(call.db, pricing, {stokno});
-    if (part->rowCount != 1)
-        return {WireValue::int32(0)};
-    const auto value = [&](const char *field) { return part->columns[size_t(part->columnIndex(QLatin1String(field)))].variantAt(0); };
-
-    static const std::string sql = std::string(
-        "INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, birimfiyat, ind1, ind2, ind3, ind4, kdv, kampanyali, "
-        "sec, verenid, eklenme_zamani) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?) "
-        "ON CONFLICT (carino, stokno) DO UPDATE SET miktar = sepet.miktar + excluded.miktar, sec = 1 "
-        "WHERE ") + kLineQuantitySql + " AND sepet.miktar + excluded.miktar <= 10000";
-    auto q = call.db.query(sql);
-    q.args(carino, stokno, value("BARKOD").toString(), value("ADI").toString(), quantity, value("FIYAT").toDouble(),
-        value("IND1").toDouble(), value("IND2").toDouble(), value("IND3").toDouble(), value("IND4").toDouble(),
-        value("KDV").toDouble(), value("K").toInt(), call.caller().user, now());
-    q.exec();
-    if (q.changes() != 1)
+    const auto part = stockRecords(call.db, pricing, {call.int32(2)});
+    if (part->rowCount != 1 || !addToBasket(call.db, carino, *part, 0, quantity, call.caller().user))
         return {WireValue::int32(0)};
     t.commit();
     return {WireValue::int32(1)};

@@ -9,6 +9,7 @@ void addSignInMethods(MethodRegistry &registry);
 void addContentMethods(MethodRegistry &registry);
 void addCatalogueMethods(MethodRegistry &registry);
 void addBasketMethods(MethodRegistry &registry);
+void addQuickOrderMethods(MethodRegistry &registry);
 void addOrderMethods(MethodRegistry &registry);
 void addAccountMethods(MethodRegistry &registry);
 void addBalanceMethods(MethodRegistry &registry);
@@ -20,6 +21,7 @@ inline void addAllMethods(MethodRegistry &registry)
     addContentMethods(registry);
     addCatalogueMethods(registry);
     addBasketMethods(registry);
+    addQuickOrderMethods(registry);
     addOrderMethods(registry);
     addAccountMethods(registry);
     addBalanceMethods(registry);

@@ -88,4 +88,36 @@ std::vector<qint64> findParts(Db &db, const QString &text, int cap)
     return out;
 }
 
+std::vector<qint64> findPartsByCode(Db &db, const QString &code, int cap)
+{
+    std::vector<qint64> out;
+    const QString folded = foldSearchText(code);
+    if (folded.isEmpty() || cap <= 0)
+        return out;
+    if (folded.size() < 3) {
+        // Too short for the trigram index: only a main code or barcode, through their own indexes.
+        auto q =
+            db.query("SELECT stokno FROM stoklar WHERE barkod IN (?1, ?2) AND aktif = 1 UNION "
+                     "SELECT s.stokno FROM stok_barkodlari b JOIN stoklar s ON s.stokno = b.stokno AND s.aktif = 1 "
+                     "WHERE b.barkod IN (?1, ?2) ORDER BY 1 LIMIT ?3");
+        q.bind(1, code.trimmed()).bind(2, folded).bind(3, cap);
+        while (q.next())
+            out.push_back(q.toInt64(0));
+        return out;
+    }
+    // The index finds the parts whose text holds the code; a code piece must then equal it whole.
+    auto q = db.query(
+        "SELECT s.stokno FROM stok_ara a JOIN stoklar s ON s.stokno = a.rowid AND s.aktif = 1 "
+        "WHERE stok_ara MATCH ?1 AND instr('|' || dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.oem1, s.oem2, "
+        "    s.oem3, s.oem4, s.oemno, s.barkod_barkodno, "
+        "    (SELECT group_concat(b.barkod, '|') FROM stok_barkodlari b WHERE b.stokno = s.stokno)) || '|', ?2) > 0 "
+        "ORDER BY s.stokno LIMIT ?3");
+    q.bind(1, QString(QLatin1Char('"') + folded + QLatin1Char('"')))
+        .bind(2, QString(QLatin1Char('|') + folded + QLatin1Char('|')))
+        .bind(3, cap);
+    while (q.next())
+        out.push_back(q.toInt64(0));
+    return out;
+}
+
 } // namespace dovrek::server

@@ -5,6 +5,7 @@
 #include "client/order/orderpanel.h"
 #include "client/product/productpicture.h"
 #include "client/product/stokayarinti.h"
+#include "client/quickorder/quickorderwindow.h"
 #include "data/checks.h"
 #include "data/money.h"
 #include "platform/message.h"
@@ -76,6 +77,11 @@ BasketPage::BasketPage(PageContext context)
         b->setFixedSize(150, 41);
         row->addWidget(b);
     }
+    m_quickOrder = named(new QPushButton(QStringLiteral("Hızlı Sipariş"), panelsec), "quickOrderButton");
+    m_quickOrder->setFixedSize(150, 41);
+    m_quickOrder->setToolTip(QStringLiteral("Kod listesi yapıştırarak sepete ekle (Ctrl+H)"));
+    row->addWidget(m_quickOrder);
+    connect(m_quickOrder, &QPushButton::clicked, this, [this] { openQuickOrder(); });
     connect(m_selectAll, &QPushButton::clicked, this, &BasketPage::Button4Click);
     connect(m_clearAll, &QPushButton::clicked, this, &BasketPage::Button5Click);
     column->addWidget(panelsec);
@@ -149,6 +155,22 @@ bool BasketPage::goToFocusedLine()
         return false;
     const QVariant sirano = sepet.valueAt(row, sepet.fieldByName(QStringLiteral("SIRANO")).index());
     return sepet.locate(QStringLiteral("SIRANO"), sirano);
+}
+
+void BasketPage::openQuickOrder(const std::vector<PastedLine> &lines, const std::vector<int> &parts)
+{
+    QuickOrderWindow window(m_ctx.bagc, m_ctx.sbilgi, sheet()->window());
+    centre(&window);
+    if (!lines.empty())
+        window.setLines(lines, parts);
+    window.exec();
+    if (!window.added())
+        return;
+    // Shown, the tab loads the basket itself; current already, it is loaded here.
+    const bool current = sheet()->isVisible();
+    activate();
+    if (current)
+        SepetKapatAc();
 }
 
 void BasketPage::cxGridDBTableView1DblClick() { Deitir1Click(); }

@@ -51,6 +51,10 @@ public:
     // The server's answer; 0 when the call failed (told to the user).
     int SepeteEkleyelim(double mik, Dataset &Dat);
 
+    // "Hızlı Sipariş": the window with the given lines (an order again) or empty for a paste;
+    // when lines went in, the basket is reloaded and its tab shown.
+    void openQuickOrder(const std::vector<PastedLine> &lines = {}, const std::vector<int> &parts = {});
+
     void cxGridDBTableView1DblClick();
     void Deitir1Click();
     void SatrSil1Click();
@@ -72,7 +76,7 @@ private:
 
     GridView *m_grid;
     QMenu *m_menu;
-    QPushButton *m_selectAll, *m_clearAll;
+    QPushButton *m_selectAll, *m_clearAll, *m_quickOrder;
     OrderPanel *m_order;
 };
 

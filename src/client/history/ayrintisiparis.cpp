@@ -28,6 +28,11 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)
     connect(cxGrid2, &GridView::resized, this, &Tayrinti_siparis::SepetGridDuzenle);
     connect(Panel1->Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Panel1->Button2, &QPushButton::clicked, this, &Tayrinti_siparis::Button2Click);
+    connect(Panel1->addButton(QStringLiteral("Tekrar Sipariş Ver"), "orderAgainButton"), &QPushButton::clicked, this,
+        [this] {
+            m_orderAgain = true;
+            accept();
+        });
 }
 
 Tayrinti_siparis::~Tayrinti_siparis()

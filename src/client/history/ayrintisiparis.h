@@ -29,6 +29,12 @@ public:
     void DipYaz();       // the order's information, the salesperson's note, the window's size
     void SepetGridDuzenle();
     void Button2Click(); // "Excel Kaydet"
+
+    // "Tekrar Sipariş Ver" closes the window; its opener then orders the lines again.
+    bool orderAgainAsked() const { return m_orderAgain; }
+
+private:
+    bool m_orderAgain = false;
 };
 
 } // namespace dovrek

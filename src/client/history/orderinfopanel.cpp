@@ -86,15 +86,19 @@ OrderInfoPanel::OrderInfoPanel(QWidget *parent)
     tutarColumn->addWidget(totals);
     row->addWidget(tutar, 2);
 
-    auto *buttons = new QVBoxLayout;
-    Button1 = named(new QPushButton(QStringLiteral("Kapat"), this), "Button1");
-    Button2 = named(new QPushButton(QStringLiteral("Excel Kaydet"), this), "Button2");
-    for (QPushButton *b : {Button1, Button2}) {
-        b->setFixedWidth(120);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        buttons->addWidget(b);
-    }
-    row->addLayout(buttons);
+    m_buttons = new QVBoxLayout;
+    Button1 = addButton(QStringLiteral("Kapat"), "Button1");
+    Button2 = addButton(QStringLiteral("Excel Kaydet"), "Button2");
+    row->addLayout(m_buttons);
+}
+
+QPushButton *OrderInfoPanel::addButton(const QString &caption, const char *name)
+{
+    auto *b = named(new QPushButton(caption, this), name);
+    b->setMinimumWidth(120);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_buttons->addWidget(b);
+    return b;
 }
 
 void OrderInfoPanel::DipYaz(const TSiparisDipAyrinti &asagi, bool saticiNotu)

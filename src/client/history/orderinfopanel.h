@@ -6,6 +6,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace dovrek {
 
@@ -39,6 +40,12 @@ public:
     QPlainTextEdit *_sizin, *_bizim;
     TotalsPanel *totals;
     QPushButton *Button1, *Button2;
+
+    // One more button below those two (the order detail's "Tekrar Sipariş Ver").
+    QPushButton *addButton(const QString &caption, const char *name);
+
+private:
+    QVBoxLayout *m_buttons;
 };
 
 } // namespace dovrek

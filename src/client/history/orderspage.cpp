@@ -107,6 +107,8 @@ OrdersPage::OrdersPage(PageContext context)
     item("SipariBakiyeleriniz1", "Sipariş Bakiyeleriniz", &OrdersPage::SipariBakiyeleriniz1Click);
     separator();
     item("T1", "Tüm Siparişler", &OrdersPage::T1Click);
+    separator();
+    item("orderAgainItem", "Tekrar Sipariş Ver", &OrdersPage::orderAgainClick);
     m_grid->setPopupMenu(m_menu);
     connect(m_grid, &GridView::recordDoubleClicked, this, &OrdersPage::cxGridDBTableView2DblClick);
 }
@@ -160,6 +162,37 @@ void OrdersPage::S1Click()
     AltAyrintisiAl(w.asagi, idno);
     w.SepetHesapla();
     w.exec();
+    if (w.orderAgainAsked())
+        orderAgain(w.sepet);
+}
+
+void OrdersPage::orderAgainClick()
+{
+    const int row = m_grid->focusedRecord();
+    if (row < 0 || !ONCEKILER.active())
+        return;
+    Dataset lines;
+    SiparisAyrintisiAl(lines, int(GridRow(&ONCEKILER, row).asInteger(OrderRecord::name(OrderRecord::IDNO))));
+    orderAgain(lines);
+}
+
+void OrdersPage::orderAgain(Dataset &lines)
+{
+    if (!lines.active() || lines.recordCount() == 0)
+        return;
+    std::vector<PastedLine> pasted;
+    std::vector<int> parts;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const GridRow line(&lines, row);
+        PastedLine p;
+        p.lineNumber = row + 1;
+        p.code = line.asString(QStringLiteral("BARKOD"));
+        p.quantityText = FloatToStr(line.asFloat(QStringLiteral("MIKTAR")));
+        p.quantity = parseLineQuantity(p.quantityText, &p.problem);
+        pasted.push_back(p);
+        parts.push_back(int(line.asInteger(QStringLiteral("STOKNO"))));
+    }
+    m_ctx.quickOrder(pasted, parts);
 }
 
 void OrdersPage::SiparisAyrintisiAl(Dataset &d, int _id)

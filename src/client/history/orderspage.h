@@ -32,6 +32,9 @@ public:
     void AltAyrintisiAl(TSiparisDipAyrinti &s, int sirasi); // its information and notes
     void T1Click();                                         // "Tüm Siparişler"
     void SipariBakiyeleriniz1Click();                       // "Sipariş Bakiyeleriniz"
+    // "Tekrar Sipariş Ver": the focused order's lines through the quick order, priced today.
+    void orderAgainClick();
+    void orderAgain(Dataset &lines); // lines of an order as SiparisAyrintisi2 answers them
 
 signals:
     // A load of the list has ended (its continuation has run).

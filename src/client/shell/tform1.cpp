@@ -254,9 +254,10 @@ PageContext TForm1::pageContext(QWidget *sheet)
         .sheet = sheet,
         .indicator = indicator,
         .setCaption = [this, sheet](const QString &caption) { setTabCaption(sheet, caption); },
-        .StokAc = [this](int stokno, Dataset &liste,
-                      const DialogFill &fill) { m_basket->StokAc(stokno, liste, fill); },
-        .applyAction = [this](const QString &arama) { applyAction(arama); }};
+        .StokAc = [this](int stokno, Dataset &liste, const DialogFill &fill) { m_basket->StokAc(stokno, liste, fill); },
+        .applyAction = [this](const QString &arama) { applyAction(arama); },
+        .quickOrder = [this](const std::vector<PastedLine> &lines,
+                          const std::vector<int> &parts) { m_basket->openQuickOrder(lines, parts); }};
 }
 
 void TForm1::buildPages()
@@ -364,6 +365,11 @@ void TForm1::buildMenu()
     separator("N3");
     httpwwwvantorelcom1 = item("httpwwwvantorelcom1", QString());
     separator("N2");
+    QAction *hizli = item("quickOrderItem", QStringLiteral("Hızlı Sipariş"));
+    hizli->setShortcut(keys::quickOrder);
+    hizli->setShortcutContext(Qt::WindowShortcut);
+    addAction(hizli); // the key works while the menu is closed
+    connect(hizli, &QAction::triggered, this, [this] { m_basket->openQuickOrder(); });
     QAction *kisayollar = item("shortcutsItem", QStringLiteral("Kısayollar"));
     kisayollar->setShortcut(keys::shortcuts);
     kisayollar->setShortcutContext(Qt::WindowShortcut);
