@@ -128,12 +128,16 @@ bool Service::admit(MethodCall &call, const MethodSpec &spec, const Access &acce
     call.m_caller = call.auth().caller(parseBearerAuthorization(call.context.authorization));
     if (!call.m_caller)
         throw MethodError(QStringLiteral("Oturumunuz sona erdi, lütfen yeniden giriş yapınız."), kSessionExpiredClass);
-    if (access.kind() == Access::Kind::Caller)
-        return true;
-    const std::optional<int> account = access.account(call);
-    if (account && mayActFor(call.db, *call.m_caller, *account)) {
-        call.m_account = account;
-        return true;
+    const Caller &caller = *call.m_caller;
+    std::optional<int> account;
+    if (!access.salespeopleOnly() || caller.isSalesperson()) {
+        if (access.kind() == Access::Kind::Caller)
+            return true;
+        account = access.account(call);
+        if (account && ((*account == 0 && access.zeroMeansAllAccounts()) || mayActFor(call.db, caller, *account))) {
+            call.m_account = account;
+            return true;
+        }
     }
     int held = 0;
     if (m_logs.refusals.admit(&held))

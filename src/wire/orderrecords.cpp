@@ -7,6 +7,7 @@ FieldDef s(const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::S
 FieldDef i(const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Int32}; }
 FieldDef d(const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Double}; }
 FieldDef date(const char *n) { return FieldDef{QString::fromLatin1(n), FieldType::Date}; }
+FieldDef s(const char *n, int size) { return FieldDef{QString::fromLatin1(n), FieldType::String, 0, size}; }
 } // namespace
 
 const std::vector<FieldDef> &OrderRecord::fields()
@@ -36,6 +37,21 @@ const std::vector<FieldDef> &OrderLineRecord::fields()
         Q_ASSERT(f.size() == size_t(FieldCount));
         return f;
     }();
+    return list;
+}
+
+const std::vector<FieldDef> &OrderReportRecord::fields()
+{
+    static const std::vector<FieldDef> list{s("SATICIADI", 50), d("IDNO"), i("CARINO"), date("TARIH"), s("KUR", 5), d("KURTL"),
+        i("VERENIDNO"), s("KARGO", 50), s("TESLIM", 50), s("VEREN", 50), s("CARIKOD", 25), s("CARIADI", 100), s("DURUM", 100),
+        s("KARGOADI", 50), d("VERGI"), d("NETTUTAR"), d("TUTAR")};
+    return list;
+}
+
+const std::vector<FieldDef> &SoldStockRecord::fields()
+{
+    static const std::vector<FieldDef> list{s("BARKOD", 50), s("KOD", 50), s("ADI", 100), s("DEPARTMAN", 50), d("MIKTAR"),
+        d("NETTUTAR"), d("TLVERGI"), d("TUTAR")};
     return list;
 }
 

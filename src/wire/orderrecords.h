@@ -42,3 +42,18 @@ const std::vector<FieldDef> &fields();
 inline const QString &name(Field f) { return fields()[size_t(f)].name; }
 
 } // namespace dovrek::OrderLineRecord
+
+namespace dovrek::OrderReportRecord {
+
+// One order of the salesperson's orders report (RaporAlinanSiparisler), with the salesperson it
+// is grouped by; the fields and types the reports window declares.
+const std::vector<FieldDef> &fields();
+
+} // namespace dovrek::OrderReportRecord
+
+namespace dovrek::SoldStockRecord {
+
+// One part of the salesperson's sold-parts report (RaporEnCokSatilanStoklar).
+const std::vector<FieldDef> &fields();
+
+} // namespace dovrek::SoldStockRecord

@@ -2,6 +2,7 @@
 
 #include "wire/catalogue.h"
 #include "wire/quickorder.h"
+#include "wire/wiredate.h"
 
 #include <QDate>
 #include <QTest>
@@ -190,6 +191,10 @@ const std::map<QString, ScopedCall> &scopedCalls()
                     const int line = t.victimOrderLine();
                     return std::vector<WireValue>{claimedRecord(kVictim), i(3), i(line), i(line), d(2), d(2), s("")};
                 }}},
+        {"RaporGetir", {false, [=](Target &) {
+             const double today = toWireDate(QDate::currentDate());
+             return std::vector<WireValue>{i(6), i(6), i(kVictimUser), i(kVictim), s("."), d(today), d(today)};
+         }, 2}},
         {"BakiyeFiyatDegistir",
             {true,
                 [=](Target &t) {

@@ -2,6 +2,7 @@
 #include "wire/codec.h"
 #include "wire/jsonreader.h"
 #include "wire/records.h"
+#include "wire/wiredate.h"
 #include "wire/wireerror.h"
 
 #include <QTest>
@@ -326,6 +327,38 @@ private slots:
         o.className = QStringLiteral("baglantiu.TSonucBilgisi");
         o.fields.append({QStringLiteral("FCARINO"), QJsonValue(QStringLiteral("12"))});
         QVERIFY_THROWS_EXCEPTION(ProtocolError, TSonucBilgisi::fromWire(o));
+    }
+
+    // Dates in a double: both directions, the negative side, and values a reader must refuse.
+    void datesInADouble_data()
+    {
+        QTest::addColumn<QDateTime>("dateTime");
+        QTest::addColumn<double>("wire");
+        const auto at = [](int y, int m, int d, int h = 0, int min = 0, int ms = 0) {
+            return QDateTime(QDate(y, m, d), QTime(h, min).addMSecs(ms));
+        };
+        QTest::newRow("epoch") << at(1899, 12, 30) << 0.0;
+        QTest::newRow("1900-01-01") << at(1900, 1, 1) << 2.0;
+        QTest::newRow("leap day") << at(2024, 2, 29) << 45351.0;
+        QTest::newRow("leap day 18:00") << at(2024, 2, 29, 18) << 45351.75;
+        QTest::newRow("a minute before midnight") << at(2026, 12, 13, 23, 59) << 46369.99930555555;
+        QTest::newRow("last millisecond") << at(2026, 12, 13, 23, 59, 59'999) << 46369.0 + 86'399'999.0 / 86'400'000.0;
+        QTest::newRow("day before the epoch, 06:00") << at(1899, 12, 29, 6) << -1.25;
+    }
+    void datesInADouble()
+    {
+        QFETCH(QDateTime, dateTime);
+        QFETCH(double, wire);
+        QCOMPARE(toWireDate(dateTime), wire);
+        QCOMPARE(fromWireDate(wire), std::optional<QDateTime>(dateTime));
+    }
+
+    void wireDatesOutsideTheCalendarAreRefused()
+    {
+        for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e12, -1e12, 3'000'000.0})
+            QVERIFY2(!fromWireDate(v), qPrintable(QString::number(v)));
+        // Rounding to the millisecond may reach the next day.
+        QCOMPARE(fromWireDate(45351.9999999999), std::optional<QDateTime>(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
     }
 
     void catalogueHasEveryMethodOnce()

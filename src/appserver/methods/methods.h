@@ -14,6 +14,7 @@ void addOrderMethods(MethodRegistry &registry);
 void addAccountMethods(MethodRegistry &registry);
 void addBalanceMethods(MethodRegistry &registry);
 void addStatementMethods(MethodRegistry &registry);
+void addReportMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
@@ -26,6 +27,7 @@ inline void addAllMethods(MethodRegistry &registry)
     addAccountMethods(registry);
     addBalanceMethods(registry);
     addStatementMethods(registry);
+    addReportMethods(registry);
 }
 
 } // namespace dovrek::server

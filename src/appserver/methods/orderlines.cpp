@@ -11,6 +11,24 @@
 
 namespace dovrek::server {
 
+double OrderTotals::total() const
+{
+    return roundMoney(net + tax);
+}
+
+std::unordered_map<int, OrderTotals> orderTotals(Query &q)
+{
+    std::unordered_map<int, OrderTotals> totals;
+    while (q.next()) {
+        const LineAmounts a =
+            lineAmounts(q.toDouble(2), {q.toDouble(3), q.toDouble(4), q.toDouble(5), q.toDouble(6)}, q.toDouble(7), q.toDouble(1));
+        OrderTotals &t = totals[q.toInt(0)];
+        t.net = roundMoney(t.net + a.net);
+        t.tax = roundMoney(t.tax + a.tax);
+    }
+    return totals;
+}
+
 QString orderStateText(int durum)
 {
     switch (durum) {

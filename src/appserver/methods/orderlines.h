@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
 namespace dovrek::server {
 
 class Db;
+class Query;
 
 // What is still to deliver of an order line, as SQL over the line "l" and its order "o": the
 // ordered quantity less what was delivered and what was cancelled, of an order not cancelled.
@@ -18,6 +20,17 @@ inline constexpr const char *kOpenLineSql =
 
 // The state of an order (siparisler.durum) as the client shows it.
 QString orderStateText(int durum);
+
+// An order's totals over its ordered quantities, rounded as the basket rounds them: the net and
+// the tax are the sums of the lines' rounded amounts.
+struct OrderTotals {
+    double net = 0, tax = 0;
+    double total() const;
+};
+// The totals of every order the rows name; the query's columns are siparisno, miktar, birimfiyat,
+// ind1, ind2, ind3, ind4, kdv (kOrderLineAmountColumns over the line "l").
+inline constexpr const char *kOrderLineAmountColumns = "l.siparisno, l.miktar, l.birimfiyat, l.ind1, l.ind2, l.ind3, l.ind4, l.kdv";
+std::unordered_map<int, OrderTotals> orderTotals(Query &lines);
 
 // Which lines of an account an answer lists.
 enum class LineSelection {

@@ -103,35 +103,14 @@ std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
             return {WireValue::string(QString())};
         graceDays = std::max(0, q.toInt(0));
     }
-    const qint64 balance = accountBalance(call.db, carino);
-    if (balance <= 0)
-        return {WireValue::string(QString())};
-    // What is not owed was paid: the debts add up to the balance once the paid part is taken off.
-    qint64 paid = -balance;
-    {
-        static const std::string sql = std::string("SELECT borc FROM cari_hareketler WHERE carino = ? AND ") + kMovementKurus + " > 0";
-        auto q = call.db.query(sql);
-        q.args(carino);
-        while (q.next())
-            paid += toKurus(q.toDouble(0));
-    }
     const QDate today = QDate::currentDate();
     qint64 overdue = 0;
     QDate oldest;
-    static const std::string debtsSql = std::string("SELECT ") + kMovementKurus
-        + ", vade FROM cari_hareketler WHERE carino = ? AND " + kMovementKurus + " > 0 ORDER BY vade, hareketno";
-    auto debts = call.db.query(debtsSql);
-    debts.args(carino);
-    while (debts.next()) {
-        qint64 open = debts.toInt64(0);
-        const qint64 settled = std::min(open, paid);
-        paid -= settled;
-        open -= settled;
-        const QDate due = QDate::fromString(debts.toString(1).left(10), Qt::ISODate);
-        if (open > 0 && due.isValid() && due.addDays(graceDays) < today) {
-            overdue += open;
+    for (const OpenDebt &d : openDebts(call.db, carino)) {
+        if (d.due.isValid() && d.due.addDays(graceDays) < today) {
+            overdue += d.kurus;
             if (!oldest.isValid())
-                oldest = due;
+                oldest = d.due;
         }
     }
     if (overdue <= 0)
@@ -147,22 +126,11 @@ std::vector<WireValue> cariVadeGunGecmismiBul(MethodCall &call)
 std::vector<WireValue> oncekiSiparisler(MethodCall &call)
 {
     const int carino = call.account();
-    struct Totals {
-        double net = 0, tax = 0;
-    };
-    std::unordered_map<int, Totals> totals;
-    {
-        auto q = call.db.query("SELECT l.siparisno, l.miktar, l.birimfiyat, l.ind1, l.ind2, l.ind3, l.ind4, l.kdv "
-                               "FROM siparis_satirlari l JOIN siparisler o ON o.siparisno = l.siparisno WHERE o.carino = ?");
-        q.args(carino);
-        while (q.next()) {
-            const LineAmounts a = lineAmounts(q.toDouble(2), {q.toDouble(3), q.toDouble(4), q.toDouble(5), q.toDouble(6)},
-                q.toDouble(7), q.toDouble(1));
-            Totals &t = totals[q.toInt(0)];
-            t.net = roundMoney(t.net + a.net);
-            t.tax = roundMoney(t.tax + a.tax);
-        }
-    }
+    static const std::string linesSql = std::string("SELECT ") + kOrderLineAmountColumns
+        + " FROM siparis_satirlari l JOIN siparisler o ON o.siparisno = l.siparisno WHERE o.carino = ?";
+    auto lines = call.db.query(linesSql);
+    lines.args(carino);
+    const auto totals = orderTotals(lines);
 
     using enum OrderRecord::Field;
     auto table = std::make_shared<TableData>();
@@ -182,7 +150,8 @@ std::vector<WireValue> oncekiSiparisler(MethodCall &call)
     q.args(carino);
     while (q.next()) {
         const int order = q.toInt(0);
-        const Totals t = totals.count(order) ? totals[order] : Totals{};
+        const auto found = totals.find(order);
+        const OrderTotals t = found == totals.end() ? OrderTotals{} : found->second;
         const QDate placed = QDateTime::fromString(q.toString(2), Qt::ISODate).date();
         c[CARINO].appendInt(q.toInt(1));
         c[IDNO].appendInt(order);
@@ -197,7 +166,7 @@ std::vector<WireValue> oncekiSiparisler(MethodCall &call)
         c[CARIADI].appendString(q.toString(8));
         c[VERGI].appendDouble(t.tax);
         c[NETTUTAR].appendDouble(t.net);
-        c[TUTAR].appendDouble(roundMoney(t.net + t.tax));
+        c[TUTAR].appendDouble(t.total());
         c[DURUM].appendString(orderStateText(q.toInt(9)));
         c[KARGOADI].appendString(q.toString(10));
         c[VERENINNOTU].appendString(q.toString(11));

@@ -21,6 +21,21 @@ Access Access::accountArgument(int index)
     return Access(Kind::Account, [index](MethodCall &call) -> std::optional<int> { return call.int32(index); });
 }
 
+Access Access::salespeople()
+{
+    Access a(Kind::Caller);
+    a.m_salespeopleOnly = true;
+    return a;
+}
+
+Access Access::salespersonAccountArgument(int index)
+{
+    Access a = accountArgument(index);
+    a.m_salespeopleOnly = true;
+    a.m_zeroMeansAll = true;
+    return a;
+}
+
 Access Access::accountOfRecord(int index)
 {
     return Access(Kind::Account, [index](MethodCall &call) -> std::optional<int> { return call.signIn(index)->CARINO(); });

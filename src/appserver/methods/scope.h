@@ -41,6 +41,7 @@ bool mayActFor(Db &db, const Caller &caller, int carino);
 //  - publicContent(): the same for everyone, no session (banners, choices, part pictures);
 //  - signIn(): the method that proves credentials itself (BuyukGetir);
 //  - signedIn(): a session, nothing more; the handler scopes by call.caller();
+//  - salespeople(): a session of a salesperson (types 1 and 2); a customer gets the empty answer;
 //  - account...(): a session, and the account the call acts for must pass mayActFor. The handler
 //    reads that account from call.account(). Out of scope, the caller gets the empty answer of
 //    the method's result type (0, false, "", an empty table or stream, a null record) and
@@ -53,6 +54,7 @@ public:
     static Access publicContent() { return Access(Kind::Public); }
     static Access signIn() { return Access(Kind::SignIn); }
     static Access signedIn() { return Access(Kind::Caller); }
+    static Access salespeople();
     // The Int32 argument at index names the account (a "carino" argument).
     static Access accountArgument(int index);
     // The FCARINO of the sign-in record at index names the account.
@@ -61,14 +63,21 @@ public:
     // one parameter and answers the row's account, e.g. "SELECT carino FROM sepet WHERE sepetno = ?".
     // A row that does not exist is out of scope.
     static Access accountOfRow(int index, std::string sql);
+    // For salespeople only: the Int32 argument at index names one account, or 0 all the accounts
+    // of the salesperson's scope (then call.account() is 0).
+    static Access salespersonAccountArgument(int index);
 
     Kind kind() const { return m_kind; }
+    bool salespeopleOnly() const { return m_salespeopleOnly; }
+    bool zeroMeansAllAccounts() const { return m_zeroMeansAll; }
     std::optional<int> account(MethodCall &call) const { return m_accountOf ? m_accountOf(call) : std::nullopt; }
 
 private:
     explicit Access(Kind kind, AccountOf accountOf = {}) : m_kind(kind), m_accountOf(std::move(accountOf)) {}
     Kind m_kind;
     AccountOf m_accountOf;
+    bool m_salespeopleOnly = false;
+    bool m_zeroMeansAll = false;
 };
 
 } // namespace dovrek::server

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,6 +22,34 @@ qint64 accountBalance(Db &db, int carino)
     auto q = db.query(sql);
     q.args(carino);
     return q.next() ? q.toInt64(0) : 0;
+}
+
+std::vector<OpenDebt> openDebts(Db &db, int carino, const QDate &asOf)
+{
+    // The last day as text; ISO dates and date-times of that day sort before the day after it.
+    const QString until = asOf.isValid() ? asOf.addDays(1).toString(Qt::ISODate) : QStringLiteral("9999-12-31");
+    static const std::string sql = std::string("SELECT ") + kMovementKurus
+        + ", vade FROM cari_hareketler WHERE carino = ? AND tarih < ? ORDER BY vade, hareketno";
+    auto q = db.query(sql);
+    q.args(carino, until);
+    std::vector<OpenDebt> debts;
+    qint64 paid = 0;
+    while (q.next()) {
+        const qint64 kurus = q.toInt64(0);
+        if (kurus > 0)
+            debts.push_back({kurus, QDate::fromString(q.toString(1).left(10), Qt::ISODate)});
+        else
+            paid -= kurus;
+    }
+    std::vector<OpenDebt> open;
+    for (OpenDebt &d : debts) {
+        const qint64 settled = std::min(d.kurus, paid);
+        paid -= settled;
+        d.kurus -= settled;
+        if (d.kurus > 0)
+            open.push_back(d);
+    }
+    return open;
 }
 
 QString kurusText(qint64 kurus)

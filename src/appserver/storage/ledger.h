@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+
+#include <vector>
 
 namespace dovrek::server {
 
@@ -21,6 +24,15 @@ inline constexpr const char *kBalancesSql =
 qint64 toKurus(double amount);
 // Positive: the account owes the distributor.
 qint64 accountBalance(Db &db, int carino);
+// What is still owed of each debt of an account, oldest due date first: collections settle the
+// oldest debts first, so what the account owes is the unsettled rest of its latest debts. Only
+// movements dated up to `asOf` count (all of them when it is not valid). Empty when nothing is owed.
+struct OpenDebt {
+    qint64 kurus = 0; // > 0
+    QDate due;        // invalid when the movement's due date is not a date
+};
+std::vector<OpenDebt> openDebts(Db &db, int carino, const QDate &asOf = {});
+
 // "12.345,67", "-0,50", "0,00": the Turkish money text of an amount in kuruş.
 QString kurusText(qint64 kurus);
 
