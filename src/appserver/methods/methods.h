@@ -13,6 +13,8 @@ void addOrderMethods(MethodRegistry &registry);
 void addAccountMethods(MethodRegistry &registry);
 void addBalanceMethods(MethodRegistry &registry);
 void addStatementMethods(MethodRegistry &registry);
+void addDocumentMethods(MethodRegistry &registry);
+void addMailMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
@@ -24,6 +26,8 @@ inline void addAllMethods(MethodRegistry &registry)
     addAccountMethods(registry);
     addBalanceMethods(registry);
     addStatementMethods(registry);
+    addDocumentMethods(registry);
+    addMailMethods(registry);
 }
 
 } // namespace dovrek::server
