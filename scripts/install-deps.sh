@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6concurrent6 libgl1-mesa-dev qt6-translations-l10n
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libmicrohttpd-dev
-  libxlsxwriter-dev libjpeg-dev libsqlite3-dev libpq-dev libsodium-dev
+  libxlsxwriter-dev libjpeg-dev libsqlite3-dev libpq-dev libsodium-dev libcurl4-openssl-dev
   postgresql postgresql-contrib haproxy
   libgtest-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth fonts-dejavu-core

@@ -3,6 +3,7 @@
 #include "wire/catalogue.h"
 #include "wire/wireerror.h"
 
+#include <QFile>
 #include <QThreadPool>
 
 #include <microhttpd.h>
@@ -83,7 +84,46 @@ struct Answer {
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     bool drop = false;  // announce more than is sent, then close
     bool close = false; // close the connection after the answer
+    std::shared_ptr<QFile> file; // open, read from its start after the body: a large stream or a download
+    qint64 fileLength = 0;
 };
+
+// The body, then the file, read as the connection takes it: a large document never sits in memory.
+struct BodyThenFile {
+    QByteArray body;
+    std::shared_ptr<QFile> file;
+    qint64 fileLength = 0;
+};
+
+ssize_t readBodyThenFile(void *cls, uint64_t pos, char *buf, size_t max)
+{
+    auto *a = static_cast<BodyThenFile *>(cls);
+    const auto bodySize = uint64_t(a->body.size());
+    if (pos < bodySize) {
+        const size_t n = size_t(std::min<uint64_t>(max, bodySize - pos));
+        std::memcpy(buf, a->body.constData() + pos, n);
+        return ssize_t(n);
+    }
+    const qint64 at = qint64(pos - bodySize);
+    if (at >= a->fileLength)
+        return MHD_CONTENT_READER_END_OF_STREAM;
+    if (a->file->pos() != at && !a->file->seek(at))
+        return MHD_CONTENT_READER_END_WITH_ERROR;
+    const qint64 n = a->file->read(buf, qint64(std::min<uint64_t>(max, uint64_t(a->fileLength - at))));
+    // A file that shrank meanwhile cuts the answer rather than sending less than announced.
+    return n > 0 ? ssize_t(n) : MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+// Opens the file an answer sends; false when it is missing or no longer has the announced length.
+bool attachFile(Answer &a, const QString &path, qint64 length)
+{
+    auto f = std::make_shared<QFile>(path);
+    if (!f->open(QIODevice::ReadOnly) || (length >= 0 && f->size() != length))
+        return false;
+    a.fileLength = f->size();
+    a.file = std::move(f);
+    return true;
+}
 
 Answer errorAnswer(int status, const QString &className, const QString &message)
 {
@@ -620,6 +660,12 @@ MHD_Result HttpFront::Impl::queue(MHD_Connection *c, Request &req)
     MHD_Response *response = nullptr;
     if (a.drop) {
         response = MHD_create_response_from_callback(1024, 1024, &cutAnswer, nullptr, nullptr);
+    } else if (a.file) {
+        auto *parts = new BodyThenFile{std::move(a.body), std::move(a.file), a.fileLength};
+        response = MHD_create_response_from_callback(uint64_t(parts->body.size()) + uint64_t(parts->fileLength), 64 * 1024,
+            &readBodyThenFile, parts, [](void *cls) { delete static_cast<BodyThenFile *>(cls); });
+        if (!response)
+            delete parts;
     } else {
         auto *body = new QByteArray(std::move(a.body));
         response = MHD_create_response_from_buffer_with_free_callback_cls(size_t(body->size()), body->data(),
@@ -678,7 +724,10 @@ Answer HttpFront::Impl::answerCall(const QByteArray &body, CallContext &ctx)
     Answer a;
     try {
         checkCall(request);
-        a.body = encodeResponse(dispatcher(request, ctx));
+        EncodedAnswer encoded = encodeAnswer(dispatcher(request, ctx));
+        a.body = std::move(encoded.body);
+        if (encoded.file && !attachFile(a, encoded.file->path, encoded.file->length))
+            throw std::runtime_error("the file of a stream cannot be read: " + encoded.file->path.toStdString());
         a.headers = std::move(ctx.answerHeaders);
     } catch (const Rejected &r) {
         a = errorAnswer(r.status, r.className, r.message);
@@ -709,6 +758,13 @@ Answer HttpFront::Impl::answerPage(MHD_Connection *, Request &req)
         a.status = p.status;
         a.body = std::move(p.body);
         a.contentType = std::move(p.contentType);
+        if (!p.file.isEmpty() && !attachFile(a, p.file, -1)) {
+            a.status = 404;
+            a.contentType = kText;
+            a.body = "Dosya bulunamadı";
+        }
+        for (auto &h : p.headers)
+            a.headers.push_back(std::move(h));
         a.headers.emplace_back("Cache-Control", "no-store");
         a.headers.emplace_back("X-Content-Type-Options", "nosniff");
         a.headers.emplace_back("Content-Security-Policy", "default-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");

@@ -63,6 +63,8 @@ struct PageAnswer {
     int status = 200;
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
+    QString file; // sent after the body, read from disk as the connection takes it (downloads)
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
 };
 // Pages answer on the workers, like calls; a page request's body is small.
 using PageHandler = std::function<PageAnswer(const PageRequest &)>;

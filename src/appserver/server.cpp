@@ -2,6 +2,7 @@
 
 #include "auth/passwords.h"
 #include "httpfront.h"
+#include "mail/delivery.h"
 #include "service.h"
 #include "storage/db.h"
 #include "storage/demodata.h"
@@ -36,6 +37,22 @@ bool prepareSchema(const ServerOptions &options)
     return options.demoData && !hasBusinessData(db);
 }
 
+// The demo's setup program: a script that only notes how it was started, so the self-update can be
+// tried end to end without installing anything.
+void writeDemoSetupProgram(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning("dovrek-appserver: cannot write the demo setup program %s", qPrintable(path));
+        return;
+    }
+    f.write("#!/bin/sh\n"
+            "# Dovrek B2B demo setup: notes its arguments and installs nothing.\n"
+            "printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$*\" >> \"${HOME:-/tmp}/DovrekSetup-demo.log\"\n");
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
 void generateDemo(const ServerOptions &options)
 {
     QElapsedTimer timer;
@@ -43,7 +60,9 @@ void generateDemo(const ServerOptions &options)
     Db db(options.databasePath);
     DemoOptions demo;
     demo.parts = options.demoParts;
+    demo.documentsFolder = documentsFolderOf(options.databasePath);
     generateDemoData(db, demo);
+    writeDemoSetupProgram(demoSetupFileOf(options.databasePath));
     qInfo("dovrek-appserver: demo data with %d parts generated in %lld ms", demo.parts, qint64(timer.elapsed()));
 }
 
@@ -240,6 +259,16 @@ int runServer(const ServerOptions &options)
     ServiceOptions serviceOptions;
     serviceOptions.registerAnyWorkstation = options.registerAnyWorkstation;
     serviceOptions.clientVersion = options.clientVersion;
+    serviceOptions.setupFile = options.setupFile.isEmpty() ? demoSetupFileOf(options.databasePath) : options.setupFile;
+    MailSettings mail;
+    mail.maildir = options.maildir.isEmpty() ? defaultMaildirOf(options.databasePath) : options.maildir;
+    mail.smtpUrl = options.smtpUrl;
+    mail.smtpUser = options.smtpUser;
+    mail.smtpPassword = qEnvironmentVariable("DOVREK_SMTP_PASSWORD");
+    mail.from = options.mailFrom;
+    mail.to = options.mailTo;
+    MailDelivery delivery(options.databasePath, mail);
+    serviceOptions.mailQueued = [&delivery] { delivery.wake(); };
     Service service(options.databasePath, serviceOptions);
 
     HttpFront::Options front;
@@ -288,6 +317,7 @@ int runServer(const ServerOptions &options)
         }
         http.setBusy({});
     }
+    delivery.start();
     std::printf("dovrek-appserver listening on %s:%d%s (database %s)\n", qPrintable(options.host), http.port(),
         tls ? " with TLS" : "", qPrintable(databaseForLog(options.databasePath)));
     std::fflush(stdout);
@@ -296,6 +326,7 @@ int runServer(const ServerOptions &options)
     sigwait(&stopSignals, &received);
     qInfo("dovrek-appserver: signal %d, stopping", received);
     http.stop();
+    delivery.stop();
     return 0;
 }
 

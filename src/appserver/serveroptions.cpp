@@ -49,21 +49,29 @@ bool isLoopbackAddress(const QString &host)
     return all;
 }
 
+QString defaultMaildirOf(const QString &databasePath) { return databasePath + QStringLiteral("-posta"); }
+
+QString demoSetupFileOf(const QString &databasePath)
+{
+    return databasePath + QStringLiteral("-kurulum/DovrekSetup.exe");
+}
+
 namespace {
 
 struct OptionTable {
     QCommandLineOption help, listen, port, db, noDemo, parts, any, threads, reg, user, list, password, version, tlsCert,
-        tlsKey, plain, maxConnections, perAddress, config;
+        tlsKey, plain, maxConnections, perAddress, config, setup, maildir, smtpUrl, smtpUser, mailFrom, mailTo;
 
     QList<QCommandLineOption> all() const
     {
         return {help, listen, port, db, noDemo, parts, any, threads, reg, user, list, password, version, tlsCert, tlsKey,
-            plain, maxConnections, perAddress, config};
+            plain, maxConnections, perAddress, config, setup, maildir, smtpUrl, smtpUser, mailFrom, mailTo};
     }
     // What a configuration file may set: how to serve, not one-off administration.
     QList<QCommandLineOption> settings() const
     {
-        return {listen, port, db, noDemo, parts, any, threads, version, tlsCert, tlsKey, plain, maxConnections, perAddress};
+        return {listen, port, db, noDemo, parts, any, threads, version, tlsCert, tlsKey, plain, maxConnections, perAddress, setup,
+            maildir, smtpUrl, smtpUser, mailFrom, mailTo};
     }
 };
 
@@ -91,7 +99,17 @@ OptionTable optionTable(const ServerOptions &o)
             QString::number(o.maxConnectionsPerAddress)},
         {QStringLiteral("config"),
             QStringLiteral("Read settings from this file (\"name = value\" lines, names as these options); the command line overrides them."),
-            QStringLiteral("file")}};
+            QStringLiteral("file")},
+        {QStringLiteral("setup-file"),
+            QStringLiteral("The setup program clients download at /exe/DovrekSetup.exe (default: the demo's, beside the database)."),
+            QStringLiteral("file")},
+        {QStringLiteral("maildir"), QStringLiteral("Maildir spool the distributor's mail goes to (default: beside the database)."),
+            QStringLiteral("folder")},
+        {QStringLiteral("smtp-url"), QStringLiteral("Send the distributor's mail by SMTP instead (smtp://host:port, smtps://...)."),
+            QStringLiteral("url")},
+        {QStringLiteral("smtp-user"), QStringLiteral("SMTP user; the password is read from DOVREK_SMTP_PASSWORD."), QStringLiteral("name")},
+        {QStringLiteral("mail-from"), QStringLiteral("Sender address of the distributor's mail."), QStringLiteral("address"), o.mailFrom},
+        {QStringLiteral("mail-to"), QStringLiteral("The distributor's address."), QStringLiteral("address"), o.mailTo}};
 }
 
 bool isYes(const QString &value, bool *ok)
@@ -222,6 +240,12 @@ ParsedArguments parseServerArguments(const QStringList &arguments)
     o.tlsCertificateFile = p.value(t.tlsCert);
     o.tlsKeyFile = p.value(t.tlsKey);
     o.allowPlainHttp = p.isSet(t.plain);
+    o.setupFile = p.value(t.setup);
+    o.maildir = p.value(t.maildir);
+    o.smtpUrl = p.value(t.smtpUrl);
+    o.smtpUser = p.value(t.smtpUser);
+    o.mailFrom = p.value(t.mailFrom);
+    o.mailTo = p.value(t.mailTo);
     const bool serving = o.registerWorkstation.isEmpty() && !o.listWorkstations && o.setPasswordUser.isEmpty();
     if (o.registerWorkstation.isEmpty() != o.registerUser.isEmpty())
         out.error = QStringLiteral("--register-workstation and --user go together");

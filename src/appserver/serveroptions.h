@@ -17,6 +17,14 @@ struct ServerOptions {
     bool registerAnyWorkstation = false; // only with a loopback listen address
     int threads = 8;
     int clientVersion = kClientVersion; // announced when the database names none
+    QString setupFile; // served at /exe/DovrekSetup.exe; empty: the demo's (demoSetupFileOf)
+    // Mail to the distributor: a Maildir spool (default "<database>-posta"), or SMTP when a URL is
+    // given; the SMTP password comes from the environment (DOVREK_SMTP_PASSWORD), never an argument.
+    QString maildir;
+    QString smtpUrl;
+    QString smtpUser;
+    QString mailFrom = QStringLiteral("b2b@dovrek.local");
+    QString mailTo = QStringLiteral("siparis@dovrek.local");
 
     // TLS: PEM files of the certificate (with its chain) and of its private key.
     QString tlsCertificateFile;
@@ -54,6 +62,9 @@ ParsedArguments parseServerArguments(const QStringList &arguments);
 QStringList configFileArguments(const QString &path, QString *error);
 
 QString defaultDatabasePath();
+// The demo setup program made beside a database: "<database>-kurulum/DovrekSetup.exe".
+QString demoSetupFileOf(const QString &databasePath);
+QString defaultMaildirOf(const QString &databasePath);
 
 // Whether an address (to listen on, or of a caller) is this machine's own: every address a name
 // stands for is in 127.0.0.0/8 or is ::1.

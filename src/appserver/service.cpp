@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "methods/methods.h"
+#include "web/setupdownload.h"
 #include "web/webpages.h"
 #include "wire/auth.h"
 #include "wire/catalogue.h"
@@ -114,10 +115,14 @@ std::vector<WireValue> emptyAnswer(const MethodSpec &spec)
     return out;
 }
 
+QString documentsFolderOf(const QString &databasePath) { return databasePath + QStringLiteral("-belgeler"); }
+
 Service::Service(QString databasePath, ServiceOptions options)
-    : m_pool(std::move(databasePath))
+    : m_pool(databasePath)
     , m_options(std::move(options))
 {
+    if (m_options.documentsFolder.isEmpty())
+        m_options.documentsFolder = documentsFolderOf(databasePath);
     addAllMethods(m_registry);
 }
 
@@ -170,6 +175,8 @@ std::vector<WireValue> Service::dispatch(const WireRequest &request, CallContext
 
 PageAnswer Service::page(const PageRequest &request)
 {
+    if (PageAnswer setup; answerSetupDownload(m_options.setupFile, request, &setup))
+        return setup;
     auto db = m_pool.acquire();
     std::optional<Caller> caller;
     if (!request.authorization.isEmpty())

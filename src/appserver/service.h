@@ -38,7 +38,16 @@ struct ServiceOptions {
     SessionPolicy sessions;
     SignInLimits limits;
     Clock clock = systemClock();
+    // Where documents kept as files lie; empty: beside the database (documentsFolderOf).
+    QString documentsFolder;
+    // The setup program served at /exe/DovrekSetup.exe; empty: none.
+    QString setupFile;
+    // Called after a mail was queued (the delivery thread's wake-up); may be empty.
+    std::function<void()> mailQueued;
 };
+
+// The document folder that belongs to a database: "<database>-belgeler".
+QString documentsFolderOf(const QString &databasePath);
 
 // Logs a caller could otherwise fill.
 struct ServiceLogs {
@@ -116,6 +125,7 @@ std::vector<WireValue> emptyAnswer(const MethodSpec &spec);
 class Service {
 public:
     Service(QString databasePath, ServiceOptions options);
+    const ServiceOptions &options() const { return m_options; }
 
     std::vector<WireValue> dispatch(const WireRequest &request, CallContext &context);
     Dispatcher dispatcher();

@@ -21,7 +21,7 @@ DeploymentConfig DeploymentConfig::fromEnvironment()
     if (tls && env.value(QStringLiteral("DOVREK_WEB_HOST")).trimmed().isEmpty())
         c.webScheme = QStringLiteral("https");
     c.ipHost = get("DOVREK_IP_HOST", tls ? QStringLiteral("https://") + local : local);
-    c.downloadHost = get("DOVREK_DOWNLOAD_HOST", local);
+    c.downloadHost = get("DOVREK_DOWNLOAD_HOST", tls ? QStringLiteral("https://") + local : local);
     c.caFile = get("DOVREK_CA_FILE", QString());
     return c;
 }

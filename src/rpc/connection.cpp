@@ -206,6 +206,113 @@ bool Connection::renewSession(const QByteArray &expiredToken)
     return !reply.session.isEmpty();
 }
 
+// The answer's first line is at most this long before its stream; a longer one is refused.
+constexpr qsizetype kMaxStreamedHead = 1024 * 1024;
+
+std::vector<WireValue> Connection::postStreaming(const QByteArray &body, const QByteArray &authorization,
+                                                 const StreamSink &sink, bool *started)
+{
+    auto &t = transport();
+    httplib::Request req;
+    req.method = "POST";
+    req.path = QString(context() + QStringLiteral("call")).toStdString();
+    if (!authorization.isEmpty())
+        req.headers.emplace("Authorization", authorization.toStdString());
+    req.headers.emplace("Content-Type", "application/json");
+    req.body.assign(body.constData(), size_t(body.size()));
+
+    QByteArray head;      // the first line, and the whole of an error answer
+    bool inStream = false;
+    qint64 expected = 0, received = 0;
+    std::vector<WireValue> values;
+    std::exception_ptr failure;
+    int status = 0;
+    req.response_handler = [&](const httplib::Response &r) {
+        status = r.status;
+        return true;
+    };
+    req.content_receiver = [&](const char *data, size_t n, uint64_t, uint64_t) {
+        try {
+            if (!inStream) {
+                const qsizetype before = head.size();
+                head.append(data, qsizetype(n));
+                const qsizetype nl = head.indexOf('\n', before);
+                if (nl < 0) {
+                    if (head.size() > kMaxStreamedHead)
+                        throw ProtocolError(QStringLiteral("Sunucu beklenmeyen bir yanıt verdi"));
+                    return true;
+                }
+                if (status != 200 || head.startsWith("{\"error\""))
+                    return true; // an error answer is read whole and raised below
+                const QByteArray rest = head.mid(nl + 1);
+                head.truncate(nl + 1);
+                values = decodeResponse(head, &expected);
+                inStream = true;
+                *started = true;
+                if (sink.head && !sink.head(values, expected))
+                    return false;
+                data = rest.constData();
+                n = size_t(rest.size());
+                if (n == 0)
+                    return true;
+                if (qint64(n) > expected - received)
+                    throw ProtocolError(QStringLiteral("The answer carries bytes no stream announced"));
+                received += qint64(n);
+                return !sink.bytes || sink.bytes(data, n);
+            }
+            if (qint64(n) > expected - received)
+                throw ProtocolError(QStringLiteral("The answer carries bytes no stream announced"));
+            received += qint64(n);
+            return !sink.bytes || sink.bytes(data, n);
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    };
+    httplib::Response res;
+    httplib::Error error = httplib::Error::Success;
+    const bool ok = t.client->send(req, res, error);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!ok) {
+        m_connected = false;
+        m_transport.reset();
+        if (error == httplib::Error::Canceled)
+            throw ConnectionError(QStringLiteral("Aktarım durduruldu"));
+        throwTransportError(error, QStringLiteral("Sunucu ile bağlantı koptu"), param(kAuthorities));
+    }
+    if (!inStream) {
+        if (status != 200 && !head.startsWith("{\"error\""))
+            throw ProtocolError(QStringLiteral("Sunucu beklenmeyen bir yanıt verdi (HTTP %1)").arg(status));
+        decodeResponse(head, &expected); // raises the server's error, or says what is wrong
+        throw ProtocolError(QStringLiteral("the answer is truncated"));
+    }
+    if (received != expected) {
+        m_connected = false;
+        m_transport.reset();
+        throw ConnectionError(QStringLiteral("Sunucu ile bağlantı koptu"));
+    }
+    return values;
+}
+
+std::vector<WireValue> Connection::callStreaming(const QString &qualifiedMethod, const std::vector<WireValue> &params,
+                                                 const StreamSink &sink)
+{
+    if (!m_connected)
+        throw ConnectionError(QStringLiteral("Bağlantı açık değil"));
+    const QByteArray body = encodeRequest({qualifiedMethod, params});
+    const auto bearer = [](const QByteArray &token) { return token.isEmpty() ? QByteArray() : bearerAuthorization(token); };
+    const QByteArray token = m_session->currentToken();
+    bool started = false;
+    try {
+        return postStreaming(body, bearer(token), sink, &started);
+    } catch (const ServerError &e) {
+        if (started || e.className() != kSessionExpiredClass || !renewSession(token))
+            throw;
+    }
+    return postStreaming(body, bearer(m_session->currentToken()), sink, &started);
+}
+
 std::vector<WireValue> Connection::call(const QString &qualifiedMethod, const std::vector<WireValue> &params)
 {
     if (!m_connected)

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,12 +54,27 @@ public:
     // Throws ConnectionError, ServerError or ProtocolError.
     std::vector<WireValue> call(const QString &qualifiedMethod, const std::vector<WireValue> &params);
 
+    // A call whose answer carries one stream, handed over as it arrives instead of held in
+    // memory: `head` gets the out-parameters and the result (the stream empty) with the stream's
+    // length before any of its bytes; `bytes` gets each block. Either answers false to stop the
+    // transfer, which then ends with ConnectionError. Fewer bytes than the stream's length end
+    // with ConnectionError too (the connection broke); the caller compares the total with what
+    // the method itself announced.
+    struct StreamSink {
+        std::function<bool(const std::vector<WireValue> &head, qint64 streamLength)> head;
+        std::function<bool(const char *data, size_t size)> bytes;
+    };
+    std::vector<WireValue> callStreaming(const QString &qualifiedMethod, const std::vector<WireValue> &params,
+                                         const StreamSink &sink);
+
 private:
     struct Transport;
     struct Session;
     struct Reply;
     Transport &transport();
     Reply post(const QByteArray &body, const QByteArray &authorization);
+    std::vector<WireValue> postStreaming(const QByteArray &body, const QByteArray &authorization, const StreamSink &sink,
+                                         bool *started);
     std::vector<WireValue> signIn(const QByteArray &body);
     bool renewSession(const QByteArray &expiredToken);
 

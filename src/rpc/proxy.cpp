@@ -50,8 +50,26 @@ std::vector<WireValue> TServerMethods1Client::invoke(const QString &method, std:
     // the previous result of this method is no longer valid once it is called again
     cmd.result.reset();
     std::vector<WireValue> answer = m_connection->call(kServerClass + QLatin1Char('.') + method, inputs);
+    checkAnswer(cmd, method, answer);
+    return answer;
+}
 
-    // The answer must be exactly the declared out-parameters and result, in order.
+std::vector<WireValue> TServerMethods1Client::invokeStreaming(const QString &method, std::vector<WireValue> inputs,
+                                                              const Connection::StreamSink &sink)
+{
+    Command &cmd = command(method);
+    cmd.result.reset();
+    Connection::StreamSink checked{[&](const std::vector<WireValue> &head, qint64 length) {
+                                       checkAnswer(cmd, method, head);
+                                       return !sink.head || sink.head(head, length);
+                                   },
+        sink.bytes};
+    return m_connection->callStreaming(kServerClass + QLatin1Char('.') + method, inputs, checked);
+}
+
+// The answer must be exactly the declared out-parameters and result, in order.
+void TServerMethods1Client::checkAnswer(const Command &cmd, const QString &method, const std::vector<WireValue> &answer)
+{
     const auto outs = cmd.spec->outputs();
     const size_t expected = outs.size() + (cmd.spec->result == WireType::None ? 0 : 1);
     if (answer.size() != expected && !(cmd.spec->result == WireType::None && answer.size() == outs.size() + 1))
@@ -66,7 +84,6 @@ std::vector<WireValue> TServerMethods1Client::invoke(const QString &method, std:
         if (o && o->className != cmd.spec->resultClass)
             throw ProtocolError(QStringLiteral("%1: the result is of class %2").arg(method, o->className));
     }
-    return answer;
 }
 
 template<class T>
@@ -409,6 +426,13 @@ QBuffer *TServerMethods1Client::BelgeIndir(qint32 sirano, qint64 &size, QString 
     size = v[0].toInt64();
     adi = v[1].toString();
     return keepStream(QStringLiteral("BelgeIndir"), v[2]);
+}
+
+void TServerMethods1Client::BelgeIndir(qint32 sirano, const DocumentHead &head, const StreamBytes &bytes)
+{
+    invokeStreaming(QStringLiteral("BelgeIndir"), {WireValue::int32(sirano)},
+        {[&](const std::vector<WireValue> &v, qint64 length) { return head(v[0].toInt64(), v[1].toString(), length); },
+            bytes});
 }
 
 TMobilCariBilgisi *TServerMethods1Client::MobilCariBilgisiGetir(qint32 sirano, const QString &_idsi)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace dovrek {
@@ -78,6 +79,11 @@ public:
     TAcilisEkran *AcilisREklamVer(qint32 sira);
     const TableData *DosyaListesi2();
     QBuffer *BelgeIndir(qint32 sirano, qint64 &size, QString &adi);
+    // BelgeIndir with the document handed over as it arrives: `head` gets the announced size, the
+    // name and the stream's length before any byte, then `bytes` each block; either may stop it.
+    using DocumentHead = std::function<bool(qint64 size, const QString &adi, qint64 streamLength)>;
+    using StreamBytes = std::function<bool(const char *data, size_t n)>;
+    void BelgeIndir(qint32 sirano, const DocumentHead &head, const StreamBytes &bytes);
     TMobilCariBilgisi *MobilCariBilgisiGetir(qint32 sirano, const QString &_idsi);
     qint32 MailGonserCari(const QString &idsi, const QString &baslik, const QString &firmaadi, const QString &adres1, const QString &adres2, const QString &ilce, const QString &sehir, const QString &telefon, const QString &fax, const QString &vd, const QString &vn, const QString &yetkili, const QString &kullaniciadi, const QString &sifre, const QString &mail, const QString &kargoambar);
     // Beyond the contract: the quick order. codes: one column KOD; lines: STOKNO and MIKTAR.
@@ -93,7 +99,10 @@ private:
     };
 
     Command &command(const QString &method);
+    static void checkAnswer(const Command &cmd, const QString &method, const std::vector<WireValue> &answer);
     std::vector<WireValue> invoke(const QString &method, std::vector<WireValue> inputs);
+    std::vector<WireValue> invokeStreaming(const QString &method, std::vector<WireValue> inputs,
+                                           const Connection::StreamSink &sink);
     template<class T>
     T *keepObject(const QString &method, const WireValue &v);
     const TableData *keepTable(const QString &method, const WireValue &v);

@@ -21,13 +21,24 @@ using StreamFetch = std::function<QIODevice *(TServerMethods1Client &proxy, qint
 // Bytes copied so far and the announced total; at most every 100 ms, and once at the end.
 using FetchProgress = std::function<void(qint64 received, qint64 total)>;
 
+// Instead of StreamFetch, for large files: the transfer handed over block by block as it arrives,
+// so the file never sits in memory; the name may come with the answer.
+using StreamedFetch = std::function<void(TServerMethods1Client &proxy, const TServerMethods1Client::DocumentHead &head,
+                                         const TServerMethods1Client::StreamBytes &bytes)>;
+
 struct ServerFile {
     QString folder;          // created when missing
     QString name;            // only its base name counts: a name the server gives cannot leave the folder
+                             // (a streamed fetch without one takes the name of the answer)
     StreamFetch fetch;
     FetchProgress progress{};
     bool open = true;        // open it afterwards (only a known document type is opened)
     bool warn = true;        // tell the user, in Turkish, when no file came of it
+    StreamedFetch streamed{};
+    int progressIntervalMs = 100;
+    // A file of the target's name exists: true replaces it, false keeps it and saves under a free
+    // name beside it ("ad (2).pdf"). Unset: replaced (files the program names itself).
+    std::function<bool(const QString &path)> replaceExisting{};
 };
 
 struct SavedFile {
@@ -46,6 +57,9 @@ struct SavedFile {
 };
 
 SavedFile fetchServerFile(Connection &bagc, Via via, Report report, const ServerFile &file);
+
+// "ad.pdf" in the folder, or "ad (2).pdf", "ad (3).pdf" … when taken.
+QString freeFileName(const QString &folder, const QString &base);
 
 // The last part of a name, after any "/" or "\"; empty for nothing usable ("", ".", "..").
 QString safeBaseName(const QString &name);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <limits>
 #include <string_view>
 
@@ -144,7 +145,8 @@ void writeTableMembers(JsonWriter &w, const TableData &table)
     w.raw(']');
 }
 
-void writeValue(JsonWriter &w, QByteArray &tail, const WireValue &v)
+// A file stream's bytes follow everything else, so it may only be the last stream of an answer.
+void writeValue(JsonWriter &w, QByteArray &tail, const WireValue &v, std::shared_ptr<const FileStream> *file = nullptr)
 {
     w.raw("{\"type\":");
     w.latin1(qPrintable(wireTypeName(v.type())));
@@ -180,9 +182,17 @@ void writeValue(JsonWriter &w, QByteArray &tail, const WireValue &v)
             w.null();
         break;
     case WireType::Stream:
+        if (file && *file)
+            throw std::logic_error("a file stream must be the last stream of an answer");
         w.raw(",\"length\":");
-        w.number(qint64(v.toStream().size()));
-        tail.append(v.toStream());
+        w.number(v.streamLength());
+        if (auto f = v.toFileStream()) {
+            if (!file)
+                throw std::logic_error("a file stream can only be sent in an answer");
+            *file = std::move(f);
+        } else {
+            tail.append(v.toStream());
+        }
         break;
     case WireType::Table:
     case WireType::Packet:
@@ -463,7 +473,7 @@ void readColumnData(JsonReader &r, TableData &t, const std::vector<FieldDef> &de
 }
 
 // One value object; members may come in any order, the usual order decodes in one pass.
-WireValue readValue(JsonReader &r, const QByteArray &body, qsizetype *streamPos)
+WireValue readValue(JsonReader &r, const QByteArray &body, qsizetype *streamPos, qint64 *detached = nullptr)
 {
     if (r.peek() != JsonReader::Kind::Object)
         malformed(QStringLiteral("a value is not an object"));
@@ -552,6 +562,14 @@ WireValue readValue(JsonReader &r, const QByteArray &body, qsizetype *streamPos)
         out = WireValue::object(readObject(r));
         break;
     case WireType::Stream:
+        if (detached) {
+            // The one stream of a streamed answer: its bytes follow the line and are read apart.
+            if (*detached >= 0 || length < 0)
+                malformed(QStringLiteral("a streamed answer carries one stream"));
+            *detached = length;
+            out = WireValue::stream({});
+            break;
+        }
         if (!streamPos || length < 0 || length > body.size() - *streamPos)
             throw ProtocolError(QStringLiteral("The stream is shorter than announced"));
         out = WireValue::stream(body.mid(*streamPos, length));
@@ -647,20 +665,28 @@ WireRequest decodeRequest(const QByteArray &body)
     return req;
 }
 
-QByteArray encodeResponse(const std::vector<WireValue> &values)
+EncodedAnswer encodeAnswer(const std::vector<WireValue> &values)
 {
-    QByteArray out;
-    JsonWriter w(out);
+    EncodedAnswer a;
+    JsonWriter w(a.body);
     QByteArray tail;
     w.raw("{\"result\":[");
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             w.raw(',');
-        writeValue(w, tail, values[i]);
+        writeValue(w, tail, values[i], &a.file);
     }
     w.raw("]}\n");
-    out.append(tail);
-    return out;
+    a.body.append(tail);
+    return a;
+}
+
+QByteArray encodeResponse(const std::vector<WireValue> &values)
+{
+    EncodedAnswer a = encodeAnswer(values);
+    if (a.file)
+        throw std::logic_error("an answer with a file stream is sent by the transport");
+    return std::move(a.body);
 }
 
 QByteArray encodeError(const QString &className, const QString &message)
@@ -675,8 +701,12 @@ QByteArray encodeError(const QString &className, const QString &message)
     return out;
 }
 
-std::vector<WireValue> decodeResponse(const QByteArray &body)
+std::vector<WireValue> decodeResponse(const QByteArray &body) { return decodeResponse(body, nullptr); }
+
+std::vector<WireValue> decodeResponse(const QByteArray &body, qint64 *streamLength)
 {
+    if (streamLength)
+        *streamLength = -1;
     const qsizetype nl = body.indexOf('\n');
     if (nl < 0)
         malformed(QStringLiteral("the answer is truncated"));
@@ -699,13 +729,15 @@ std::vector<WireValue> decodeResponse(const QByteArray &body)
             r.expect('[');
             bool firstValue = true;
             while (r.nextElement(&firstValue))
-                values.push_back(readValue(r, body, &pos));
+                values.push_back(readValue(r, body, &pos, streamLength));
         } else {
             r.skipValue();
         }
     }
     if (r.peek() != JsonReader::Kind::End)
         malformed(QStringLiteral("text after the answer"));
+    if (streamLength && *streamLength < 0)
+        malformed(QStringLiteral("a streamed answer carries no stream"));
     if (!haveResult)
         malformed(QStringLiteral("the answer has neither a result nor an error"));
     if (pos != body.size())

@@ -110,6 +110,14 @@ WireValue WireValue::stream(QByteArray bytes)
     return w;
 }
 
+WireValue WireValue::fileStream(std::shared_ptr<const FileStream> file)
+{
+    WireValue w;
+    w.m_type = WireType::Stream;
+    w.m_v = std::move(file);
+    return w;
+}
+
 WireValue WireValue::object(std::shared_ptr<const WireObject> o)
 {
     WireValue w;
@@ -164,7 +172,24 @@ const QByteArray &WireValue::toStream() const
 {
     if (m_type != WireType::Stream)
         wrongType(WireType::Stream, m_type);
-    return std::get<QByteArray>(m_v);
+    static const QByteArray none;
+    const auto *bytes = std::get_if<QByteArray>(&m_v);
+    return bytes ? *bytes : none;
+}
+
+qint64 WireValue::streamLength() const
+{
+    if (const auto file = toFileStream())
+        return file->length;
+    return toStream().size();
+}
+
+std::shared_ptr<const FileStream> WireValue::toFileStream() const
+{
+    if (m_type != WireType::Stream)
+        wrongType(WireType::Stream, m_type);
+    const auto *file = std::get_if<std::shared_ptr<const FileStream>>(&m_v);
+    return file ? *file : nullptr;
 }
 
 std::shared_ptr<const WireObject> WireValue::toObject() const

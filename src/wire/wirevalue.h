@@ -23,6 +23,13 @@ struct WireObject {
     QJsonValue field(const QString &wireName) const;
 };
 
+// A stream whose bytes stay in a file until they are sent (large documents): the answer
+// carries its length and the transport copies the file after everything else.
+struct FileStream {
+    QString path;
+    qint64 length = 0;
+};
+
 // One typed value of a request or an answer. Tables, streams and objects are shared, not copied.
 class WireValue {
 public:
@@ -34,6 +41,7 @@ public:
     static WireValue boolean(bool v);
     static WireValue table(std::shared_ptr<const TableData> t, WireType kind = WireType::Table);
     static WireValue stream(QByteArray bytes);
+    static WireValue fileStream(std::shared_ptr<const FileStream> file); // only in an answer, as its last stream
     static WireValue object(std::shared_ptr<const WireObject> o); // null pointer: a null object
 
     WireType type() const { return m_type; }
@@ -45,13 +53,15 @@ public:
     QString toString() const;
     bool toBool() const;
     std::shared_ptr<const TableData> toTable() const;
-    const QByteArray &toStream() const;
+    const QByteArray &toStream() const; // a file stream has no bytes here
+    qint64 streamLength() const;
+    std::shared_ptr<const FileStream> toFileStream() const; // null for a stream held in memory
     std::shared_ptr<const WireObject> toObject() const;
 
 private:
     WireType m_type = WireType::None;
     std::variant<std::monostate, qint64, double, QString, bool, std::shared_ptr<const TableData>, QByteArray,
-                 std::shared_ptr<const WireObject>>
+                 std::shared_ptr<const WireObject>, std::shared_ptr<const FileStream>>
         m_v;
 };
 

@@ -15,6 +15,8 @@ void addAccountMethods(MethodRegistry &registry);
 void addBalanceMethods(MethodRegistry &registry);
 void addStatementMethods(MethodRegistry &registry);
 void addReportMethods(MethodRegistry &registry);
+void addDocumentMethods(MethodRegistry &registry);
+void addMailMethods(MethodRegistry &registry);
 
 inline void addAllMethods(MethodRegistry &registry)
 {
@@ -28,6 +30,8 @@ inline void addAllMethods(MethodRegistry &registry)
     addBalanceMethods(registry);
     addStatementMethods(registry);
     addReportMethods(registry);
+    addDocumentMethods(registry);
+    addMailMethods(registry);
 }
 
 } // namespace dovrek::server

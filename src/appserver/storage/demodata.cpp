@@ -6,10 +6,15 @@
 #include "pictures.h"
 #include "workstations.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QStringList>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <iterator>
 #include <map>
@@ -929,6 +934,70 @@ private:
                  textPdf({QStringLiteral("YAZ KAMPANYASI"), QString(), QStringLiteral("Seçili ürünlerde %25'e varan indirim."),
                           QStringLiteral("Kampanya stoklarla sınırlıdır.")}),
                  10);
+        publishFiles();
+    }
+
+    // One document of every type the client knows by its icon, kept as files in the document
+    // folder, and a large one (about 10 MB) that shows a download's progress. Made here rather
+    // than kept in the source tree.
+    void publishFiles()
+    {
+        if (m_o.documentsFolder.isEmpty())
+            return;
+        QDir dir(m_o.documentsFolder);
+        if (!dir.mkpath(QStringLiteral(".")))
+            throw DbError("cannot make the document folder " + m_o.documentsFolder.toStdString());
+        const auto file = [&](const QString &name, const QString &text, const QByteArray &bytes, int daysAgo) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                throw DbError("cannot write the demo document " + name.toStdString());
+            q("INSERT INTO belgeler (adi, aciklama, tarih, icerik, dosya) VALUES (?, ?, ?, ?, ?)")
+                .bind(1, name).bind(2, text).bind(3, isoDate(m_o.today.addDays(-daysAgo))).bindBlob(4, QByteArray())
+                .bind(5, name).exec();
+        };
+        QString rows;
+        for (size_t i = 0; i < std::min<size_t>(m_sample.size(), 200); ++i)
+            rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
+                        .arg(m_sample[i].barkod.toHtmlEscaped(), m_sample[i].adi.toHtmlEscaped(),
+                            QString::number(m_sample[i].listPrice, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        file(QStringLiteral("Fiyat Listesi.xls"), QStringLiteral("Fiyat listesi (Excel)"),
+            (QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>"
+                            "<tr><th>KOD</th><th>AÇIKLAMA</th><th>LİSTE FİYATI</th></tr>\n")
+                + rows + QStringLiteral("</table></body></html>\n"))
+                .toUtf8(),
+            2);
+        file(QStringLiteral("Bayi Sözleşmesi.doc"), QStringLiteral("Bayi sözleşmesi (Word)"),
+            QByteArray("{\\rtf1\\ansi\\ansicpg1254\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 "
+                       "DOVREK OTOMOT\\'ddV - BAY\\'dd S\\'d6ZLE\\'deMES\\'dd\\par\\par "
+                       "Bu s\\'f6zle\\'feme \\'f6rnek olarak haz\\'fdrlanm\\'fd\\'fet\\'fdr.\\par}\n"),
+            20);
+        file(QStringLiteral("Ürün Sunumu.ppt"), QStringLiteral("Yeni ürün sunumu (PowerPoint)"),
+            QByteArray("DOVREK OTOMOTIV - URUN SUNUMU (ornek belge)\n"), 25);
+        file(QStringLiteral("Stok Kartları.mdb"), QStringLiteral("Stok kartları veritabanı (Access)"),
+            QByteArray("DOVREK OTOMOTIV - STOK KARTLARI (ornek belge)\n"), 30);
+        file(QStringLiteral("Raf Etiketi.png"), QStringLiteral("Raf etiketi örneği (resim)"),
+            pictures::announcement(QStringLiteral("RAF ETİKETİ"), QStringLiteral("ÖRNEK"), QColor(40, 90, 160)), 15);
+        file(QStringLiteral("Ürün Kataloğu (yüksek çözünürlük).png"), QStringLiteral("Ürün kataloğu kapağı, yüksek çözünürlük (10 MB)"),
+            largePicture(), 1);
+    }
+
+    // A picture of about 10 MB: noise does not compress.
+    QByteArray largePicture() const
+    {
+        Rng noise(m_o.seed ^ 0x6e6f697365ULL); // its own, so the rest of the demo stays as it was
+        QImage image(1830, 1830, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *line = image.scanLine(y);
+            for (int x = 0; x < image.width() * 3; x += 4) {
+                const quint32 r = quint32(noise.next());
+                std::memcpy(line + x, &r, size_t(std::min(4, image.width() * 3 - x)));
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 100); // no compression: fast, and the size it is meant to have
+        return bytes;
     }
 
     Db &m_db;

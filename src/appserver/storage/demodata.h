@@ -14,6 +14,7 @@ struct DemoOptions {
     uint64_t seed = 20240607;
     int parts = 50000;
     QDate today = QDate::currentDate(); // dates of orders, invoices and campaigns lead up to it
+    QString documentsFolder; // where the demo documents kept as files go; empty: only the small ones
 };
 
 // The demo users, one per user type plus an inactive one; the workstation identifiers the demo

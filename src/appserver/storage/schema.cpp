@@ -496,6 +496,18 @@ DROP TABLE sanalpos_dekontlari_v2;
 CREATE INDEX cari_hareketler_tahsilat ON cari_hareketler (tahsilatno);
 )SQL";
 
+// Version 5: a document may lie as a file in the server's document folder (`dosya`, a plain file
+// name there), sent from disk however large; `icerik` then stays empty. The outbox keeps each
+// mail's delivery: when it went, how often it was tried, when to try again, the last failure.
+constexpr const char *kVersion5 = R"SQL(
+ALTER TABLE belgeler ADD COLUMN dosya TEXT NOT NULL DEFAULT '';
+ALTER TABLE giden_mailler ADD COLUMN gonderildi TEXT;
+ALTER TABLE giden_mailler ADD COLUMN deneme INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE giden_mailler ADD COLUMN sonraki_deneme TEXT NOT NULL DEFAULT '';
+ALTER TABLE giden_mailler ADD COLUMN son_hata TEXT NOT NULL DEFAULT '';
+CREATE INDEX giden_mailler_bekleyen ON giden_mailler (gonderildi, sonraki_deneme);
+)SQL";
+
 // The clear passwords of version 1 become hashes; then the clear column goes.
 void hashClearPasswords(Db &db)
 {
@@ -516,7 +528,7 @@ struct Migration {
     void (*after)(Db &) = nullptr; // what SQL alone cannot do
 };
 
-const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}, {4, kVersion4}};
+const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5}};
 
 bool tableExists(Db &db, const char *name)
 {

@@ -3,8 +3,10 @@
 #include "appserver/methods/scope.h"
 #include "appserver/storage/db.h"
 #include "appserver/storage/ledger.h"
+#include "appserver/mail/outbox.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -245,6 +247,77 @@ PageAnswer cardPagePost(Db &db, const PageRequest &request, const std::optional<
                              "alabilirsiniz.</p>"));
 }
 
+// ---- the access request page ---------------------------------------------------------------
+
+// Requests a workstation may send in an hour, and all of them together: the page is open to
+// anyone, so it can fill the distributor's mailbox only this fast.
+constexpr int kRequestsPerWorkstationHour = 3;
+constexpr int kRequestsPerHour = 200;
+
+QString requestForm(const Fields &values, const QString &error = {})
+{
+    const auto field = [&](const char *name, const char *caption, int max) {
+        return QStringLiteral("<label for=\"%1\">%2</label><input id=\"%1\" name=\"%1\" maxlength=\"%3\" value=\"%4\">")
+            .arg(QString::fromLatin1(name), QString::fromUtf8(caption))
+            .arg(max)
+            .arg(htmlEscaped(value(values, name).left(max)));
+    };
+    return QStringLiteral("<h1>Erişim İsteği</h1>"
+                          "<p>Bu bilgisayar Dovrek B2B programına kayıtlı değil. Bilgilerinizi gönderin; "
+                          "satış temsilciniz sizinle iletişime geçecektir.</p>")
+        + (error.isEmpty() ? QString() : QStringLiteral("<p class=\"error\" id=\"hata\">%1</p>").arg(htmlEscaped(error)))
+        + QStringLiteral("<form method=\"post\" action=\"formmailgonder.aspx\" autocomplete=\"off\">"
+                         "<input type=\"hidden\" name=\"id\" value=\"%1\"><input type=\"hidden\" name=\"carino\" value=\"%2\">"
+                         "<p>Bilgisayar ID: <b id=\"bilgisayarid\">%1</b></p>")
+              .arg(htmlEscaped(value(values, "id").left(128)), htmlEscaped(value(values, "carino").left(12)))
+        + field("firmaadi", "Firma Adı", 100) + field("yetkili", "Yetkili", 100) + field("kullanici", "Kullanıcı Adı", 50)
+        + field("telefon", "Telefon", 30) + field("mail", "Mail", 100) + field("sehir", "Şehir", 50)
+        + field("aciklama", "Açıklama", 200)
+        + QStringLiteral("<button id=\"gonder\" type=\"submit\">Gönder</button></form>");
+}
+
+PageAnswer requestPageGet(Db &, const PageRequest &request, const std::optional<Caller> &)
+{
+    return page(QStringLiteral("Dovrek Otomotiv B2B İstek Formu"), requestForm(request.query));
+}
+
+PageAnswer requestPagePost(Db &db, const PageRequest &request, const std::optional<Caller> &)
+{
+    if (!request.contentType.startsWith("application/x-www-form-urlencoded"))
+        return page(QStringLiteral("Dovrek Otomotiv B2B İstek Formu"), QStringLiteral("<p class=\"error\">Geçersiz istek.</p>"), 415);
+    const Fields form = formFields(request.body);
+    const auto refuse = [&](const QString &why, int status = 400) {
+        return page(QStringLiteral("Dovrek Otomotiv B2B İstek Formu"), requestForm(form, why), status);
+    };
+    const QString id = headerSafe(value(form, "id"), 128);
+    for (const char *required : {"firmaadi", "yetkili", "telefon"})
+        if (value(form, required).trimmed().isEmpty())
+            return refuse(QStringLiteral("Firma adı, yetkili ve telefon boş olamaz."));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString since = now.addSecs(-3600).toString(Qt::ISODateWithMs);
+    Transaction t(db);
+    auto recent = db.query("SELECT COUNT(*), COALESCE(SUM(bilgisayarid = ?), 0) FROM giden_mailler "
+                           "WHERE tur = 'erisim_istegi' AND zaman > ?");
+    recent.args(id, since);
+    if (recent.next() && (recent.toInt(0) >= kRequestsPerHour || recent.toInt(1) >= kRequestsPerWorkstationHour))
+        return refuse(QStringLiteral("Çok fazla istek gönderildi. Lütfen bir saat sonra tekrar deneyiniz."), 429);
+    OutgoingMail mail;
+    mail.kind = QStringLiteral("erisim_istegi");
+    mail.workstation = id;
+    mail.subject = QStringLiteral("Erişim İsteği: ") + headerSafe(value(form, "firmaadi"), 100);
+    mail.body = QStringLiteral("Kayıtlı olmayan bir bilgisayardan erişim isteği\n\n")
+        + fieldLines({{QStringLiteral("Bilgisayar ID"), id}, {QStringLiteral("İstek adresi"), request.peerAddress},
+            {QStringLiteral("Firma Adı"), value(form, "firmaadi")}, {QStringLiteral("Yetkili"), value(form, "yetkili")},
+            {QStringLiteral("Kullanıcı Adı"), value(form, "kullanici")}, {QStringLiteral("Telefon"), value(form, "telefon")},
+            {QStringLiteral("Mail"), value(form, "mail")}, {QStringLiteral("Şehir"), value(form, "sehir")},
+            {QStringLiteral("Açıklama"), value(form, "aciklama")}});
+    enqueueMail(db, mail, now);
+    t.commit();
+    return page(QStringLiteral("Dovrek Otomotiv B2B İstek Formu"),
+        QStringLiteral("<h1>Erişim İsteği</h1><p class=\"ok\" id=\"sonuc\">İsteğiniz alındı. Satış temsilciniz sizinle "
+                       "iletişime geçecektir.</p><p>Bu pencereyi kapatabilirsiniz.</p>"));
+}
+
 struct Page {
     const char *path;
     PageAnswer (*get)(Db &, const PageRequest &, const std::optional<Caller> &);
@@ -255,6 +328,7 @@ const Page kPages[] = {
     {"/", home, nullptr},
     {"/index.html", home, nullptr},
     {"/morkelkart.html", cardPageGet, cardPagePost},
+    {"/formmailgonder.aspx", requestPageGet, requestPagePost},
 };
 
 } // namespace

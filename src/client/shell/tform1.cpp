@@ -6,6 +6,7 @@
 #include "client/basket/basketpage.h"
 #include "client/content/action.h"
 #include "client/content/announcementspage.h"
+#include "client/content/documentspage.h"
 #include "client/history/orderspage.h"
 #include "client/page.h"
 #include "client/pictures.h"
@@ -290,6 +291,7 @@ void TForm1::buildPages()
     add(m_campaign);
     m_announcements = new AnnouncementsPage(pageContext(sheet("sTabSheetduyuru")));
     add(m_announcements);
+    add(new DocumentsPage(pageContext(sheet("tabdosyalar"))));
 }
 
 void TForm1::applyAction(const QString &arama)
@@ -359,9 +361,9 @@ void TForm1::buildMenu()
         a->setObjectName(QString::fromLatin1(name));
         a->setText(QStringLiteral("-"));
     };
-    item("M1", QStringLiteral("Mail Gönder"));
+    connect(item("M1", QStringLiteral("Mail Gönder")), &QAction::triggered, this, &TForm1::M1Click);
     separator("N8");
-    item("N4", QStringLiteral("Şifre Değiştirme İsteği"));
+    connect(item("N4", QStringLiteral("Şifre Değiştirme İsteği")), &QAction::triggered, this, &TForm1::N4Click);
     separator("N3");
     httpwwwvantorelcom1 = item("httpwwwvantorelcom1", QString());
     separator("N2");

@@ -54,6 +54,9 @@ public:
     bool FormCloseQuery(); // true when the window may close; it never may
     void G1Click();
     void httpwwwvantorelcom1Click();
+    void M1Click();    // "Mail Gönder"
+    void N4Click() { SifreMailAc(); } // "Şifre Değiştirme İsteği"
+    void SifreMailAc();
     void musteritusClick() { SecCari(); }
     static QString GetDesktop();
 

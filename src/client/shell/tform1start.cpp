@@ -5,6 +5,8 @@
 #include "client/page.h"
 #include "client/signin/girisform.h"
 #include "client/stock/stockpage.h"
+#include "client/users/kullanicikayit.h"
+#include "client/users/mailform.h"
 #include "platform/async.h"
 #include "platform/folders.h"
 #include "platform/identity.h"
@@ -167,6 +169,19 @@ void TForm1::httpwwwvantorelcom1Click()
 {
     openUrl(QUrl(m_config.webAddress()));
     focusSearch();
+}
+
+void TForm1::M1Click()
+{
+    std::unique_ptr<Tmailform> form(Tmailform::Ac(this, sbilgi, bagc));
+    form->exec();
+}
+
+void TForm1::SifreMailAc()
+{
+    std::unique_ptr<Tkullanicikayit> form(Tkullanicikayit::Ac(this, sbilgi, bagc));
+    if (form)
+        form->exec();
 }
 
 QString TForm1::GetDesktop()

@@ -324,6 +324,7 @@ void Tgirisform::DosyaIndirCagir()
 {
     std::unique_ptr<Tdosyaindir> indir(Tdosyaindir::Yeni(this, Bilgim->Version()));
     indir->bag = bagim;
+    indir->setDownloadHost(m_config.downloadHost, m_config.caFile);
     indir->exec();
 }
 
@@ -331,7 +332,7 @@ void Tgirisform::FormAc(const QString &adres)
 {
     Tformistekyeni istek(this);
     istek.setWindowTitle(QStringLiteral("Dovrek Otomotiv B2B İstek Formu"));
-    istek.Navigate(QUrl(adres + QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=") + BilgisayarIDVer()));
+    istek.Navigate(QUrl(requestPageAddress(adres, BilgisayarIDVer()), QUrl::StrictMode));
     istek.exec();
 }
 
