@@ -377,7 +377,8 @@ CREATE TABLE belgeler (
     adi      TEXT NOT NULL,
     aciklama TEXT NOT NULL DEFAULT '',
     tarih    TEXT NOT NULL,
-    icerik   BYTEA NOT NULL
+    icerik   BYTEA NOT NULL,
+    dosya    TEXT NOT NULL DEFAULT ''
 );
 
 CREATE TABLE duyurular (
@@ -408,9 +409,14 @@ CREATE TABLE giden_mailler (
     zaman        TEXT NOT NULL,
     tur          TEXT NOT NULL,
     bilgisayarid TEXT NOT NULL DEFAULT '',
-    konu         TEXT NOT NULL DEFAULT '',
-    icerik       TEXT NOT NULL DEFAULT ''
+    konu           TEXT NOT NULL DEFAULT '',
+    icerik         TEXT NOT NULL DEFAULT '',
+    gonderildi     TEXT,
+    deneme         INTEGER NOT NULL DEFAULT 0,
+    sonraki_deneme TEXT NOT NULL DEFAULT '',
+    son_hata       TEXT NOT NULL DEFAULT ''
 );
+CREATE INDEX giden_mailler_bekleyen ON giden_mailler (gonderildi, sonraki_deneme);
 
 CREATE TABLE sessions (
     token_hash  BYTEA PRIMARY KEY,
