@@ -154,6 +154,36 @@ private slots:
         QCOMPARE(q.toInt(0), 5);
     }
 
+    // A database server that drops its connections (a restart, an administrator) costs at most
+    // the call that found its connection gone; the pool lets that connection go.
+    void droppedDatabaseConnectionIsReplaced()
+    {
+        if (!dovrek::test::testingPostgres())
+            QSKIP("an SQLite file has no server to drop a connection");
+        Fixture f;
+        const QByteArray dealer = f.sessionOf(1);
+        const auto basket = [&] {
+            return f.callAs(dealer, QStringLiteral("SepetVer2"), {WireValue::int32(10)}).at(0).toTable()->rowCount;
+        };
+        QCOMPARE(basket(), 2);
+        {
+            Db admin(f.path);
+            admin.execScript(
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                "AND usename = current_user AND pid <> pg_backend_pid()");
+        }
+        int failed = 0;
+        for (int i = 0; i < 2; ++i) {
+            try {
+                QCOMPARE(basket(), 2);
+            } catch (const std::exception &) {
+                ++failed;
+            }
+        }
+        QVERIFY(failed <= 1);
+        QCOMPARE(basket(), 2);
+    }
+
     void tabBadgesCountWhatEachTabWillList()
     {
         Fixture f;

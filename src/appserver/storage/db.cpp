@@ -143,6 +143,7 @@ void Db::giveBack(const std::string *sql, engine::Statement *stmt)
 void Db::execScript(const char *sql) { m_connection->execScript(sql); }
 qint64 Db::lastInsertId() const { return m_connection->lastInsertId(); }
 bool Db::inTransaction() const { return m_connection->inTransaction(); }
+bool Db::broken() const { return m_connection->broken(); }
 
 // ---- Transaction ---------------------------------------------------------------------------
 
@@ -194,7 +195,9 @@ DbPool::Lease::~Lease()
 {
     if (!m_db)
         return;
-    if (m_db->inTransaction()) // a transaction left open must not leak to the next user
+    // A transaction left open must not leak to the next user; a connection the database server
+    // dropped (a restart) would fail every call that borrowed it.
+    if (m_db->inTransaction() || m_db->broken())
         return;
     std::lock_guard lock(m_pool->m_mutex);
     if (m_pool->m_idle.size() < m_pool->m_maxIdle)

@@ -96,6 +96,7 @@ public:
 
     qint64 lastInsertId() const;
     bool inTransaction() const;
+    bool broken() const; // the server went away (PostgreSQL); a new connection is needed
     Engine engine() const { return m_engine; }
     const QString &path() const { return m_path; }
 

@@ -37,6 +37,7 @@ public:
     virtual void execScript(const char *sql) = 0;
     virtual qint64 lastInsertId() = 0;
     virtual bool inTransaction() const = 0;
+    virtual bool broken() const { return false; } // lost for good: the pool lets it go
     virtual void begin(Transaction::Kind kind) = 0;
 };
 

@@ -293,6 +293,7 @@ public:
     }
 
     bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    bool broken() const override { return PQstatus(m_conn) != CONNECTION_OK; }
 
     void begin(Transaction::Kind kind) override
     {
