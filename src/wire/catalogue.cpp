@@ -134,25 +134,24 @@ std::vector<const MethodParam *> MethodSpec::outputs() const
     return out;
 }
 
+template<size_t N>
+std::vector<MethodSpec> parseSignatures(const char *const (&signatures)[N])
+{
+    std::vector<MethodSpec> v;
+    for (const char *s : signatures)
+        v.push_back(parseSignature(QString::fromLatin1(s)));
+    return v;
+}
+
 const std::vector<MethodSpec> &methodCatalogue()
 {
-    static const std::vector<MethodSpec> catalogue = [] {
-        std::vector<MethodSpec> v;
-        for (const char *s : kSignatures)
-            v.push_back(parseSignature(QString::fromLatin1(s)));
-        return v;
-    }();
+    static const std::vector<MethodSpec> catalogue = parseSignatures(kSignatures);
     return catalogue;
 }
 
 const std::vector<MethodSpec> &extensionMethods()
 {
-    static const std::vector<MethodSpec> extensions = [] {
-        std::vector<MethodSpec> v;
-        for (const char *s : kExtensionSignatures)
-            v.push_back(parseSignature(QString::fromLatin1(s)));
-        return v;
-    }();
+    static const std::vector<MethodSpec> extensions = parseSignatures(kExtensionSignatures);
     return extensions;
 }
 

@@ -86,6 +86,16 @@ TableData previewTable(const QuickOrderList &list)
     return t;
 }
 
+// The part's availability as the stock list shows it: its icon.
+GridColumn stockStateColumn()
+{
+    GridColumn c = gridColumn("DURUM", "Stok", Shown::Yes, 1, 60);
+    c.kind = CellKind::StatusIcon;
+    c.alignment = Qt::AlignCenter;
+    c.images = GridIcons::statusList();
+    return c;
+}
+
 GridView *makePreviewGrid(Dataset *preview, QWidget *parent)
 {
     GridOptions options{
@@ -98,10 +108,6 @@ GridView *makePreviewGrid(Dataset *preview, QWidget *parent)
     using S = Shown;
     GridColumn satir = gridColumn("SATIR", "Satır", S::Yes, 1, 50);
     satir.footer = FooterSummary::Count;
-    GridColumn durum = gridColumn("DURUM", "Stok", S::Yes, 1, 60);
-    durum.kind = CellKind::StatusIcon;
-    durum.alignment = Qt::AlignCenter;
-    durum.images = GridIcons::statusList();
     GridColumn tutar = rightAligned(gridColumn("TUTAR", "Tutar", S::Yes, 1, 100));
     tutar.footer = FooterSummary::Sum;
     // What is wrong with a line, in red; an open choice in the program's blue.
@@ -126,7 +132,7 @@ GridView *makePreviewGrid(Dataset *preview, QWidget *parent)
         gridColumn("BARKOD", "Parça Kodu", S::Yes, 2, 150),
         gridColumn("ADI", "Açıklama", S::Yes, 4, 300),
         gridColumn("MARKA", "Marka", S::Yes, 1, 110),
-        durum,
+        stockStateColumn(),
         rightAligned(gridColumn("NETFIYAT", "Net Fiyat", S::Yes, 1, 100)),
         tutar,
         sonuc,
@@ -456,15 +462,11 @@ int choosePart(QWidget *parent, const QuickOrderEntry &entry)
     GridOptions options{.gridName = QStringLiteral("candidateGrid"), .viewName = QStringLiteral("candidateView")};
     options.style.rowHeight = 28;
     options.rememberColumns = false;
-    GridColumn durum = gridColumn("DURUM", "Stok", Shown::Yes, 1, 60);
-    durum.kind = CellKind::StatusIcon;
-    durum.alignment = Qt::AlignCenter;
-    durum.images = GridIcons::statusList();
     auto *grid = new GridView(options,
         {gridColumn("BARKOD", "Parça Kodu", Shown::Yes, 2, 150),
             gridColumn("URETICIKODU", "Üretici Kodu", Shown::Yes, 2, 150),
-            gridColumn("ADI", "Açıklama", Shown::Yes, 4, 300), gridColumn("MARKA", "Marka", Shown::Yes, 1, 110), durum,
-            rightAligned(gridColumn("NETFIYAT", "Net Fiyat", Shown::Yes, 1, 100))},
+            gridColumn("ADI", "Açıklama", Shown::Yes, 4, 300), gridColumn("MARKA", "Marka", Shown::Yes, 1, 110),
+            stockStateColumn(), rightAligned(gridColumn("NETFIYAT", "Net Fiyat", Shown::Yes, 1, 100))},
         &d);
     grid->setDataset(&candidates);
     column->addWidget(grid, 1);
