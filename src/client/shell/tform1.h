@@ -55,6 +55,7 @@ public:
     void G1Click();
     void httpwwwvantorelcom1Click();
     void musteritusClick() { SecCari(); }
+    void R1Click(); // "Raporlar"
     static QString GetDesktop();
 
     // Alt+1 … Alt+0: the tab at `index` (when the user type has it), the keyboard on its list.
