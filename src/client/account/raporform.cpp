@@ -11,6 +11,8 @@
 #include "wire/wiredate.h"
 
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +30,8 @@ GridView *makeOrderReportGrid(Dataset *siparis, QWidget *parent)
     options.style.headerHeight = 30;
     using S = Shown;
     std::vector<GridColumn> columns{
-        gridColumn("SATICIADI", nullptr, S::Offered),
+        // Shown: a group row's title lies in the first column, and a hidden first column hides it.
+        gridColumn("SATICIADI", nullptr, S::Yes, 1, 160),
         gridColumn("TARIH", nullptr, S::Yes, 1, 60),
         gridColumn("IDNO", nullptr, S::Offered),
         rightAligned(gridColumn("VERGI", nullptr, S::Yes, 1, 120)),
@@ -98,6 +101,9 @@ Traporform::Traporform(const Connection &bagc, const TSonucBilgisi &sbilgi, QWid
 {
     setObjectName(QStringLiteral("raporform"));
     setWindowTitle(QStringLiteral("Raporlar"));
+    // Without a window manager nothing maximises: the screen's working area then.
+    if (const QScreen *s = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     auto *column = new QVBoxLayout(this);
 
