@@ -195,9 +195,12 @@ bool Traporform::load(Dataset &ds, GridView &grid, const std::vector<FieldDef> &
 
 bool Traporform::SiparisleriGetir()
 {
-    return load(siparis, *cxGrid1, OrderReportRecord::fields(), [](TServerMethods1Client &proxy, std::unique_ptr<TSonucBilgisi> b, double f, double t) {
+    const bool loaded = load(siparis, *cxGrid1, OrderReportRecord::fields(), [](TServerMethods1Client &proxy, std::unique_ptr<TSonucBilgisi> b, double f, double t) {
         return proxy.RaporAlinanSiparisler(std::move(b), f, t);
     });
+    if (loaded) // a date is read whole or not at all
+        cxGrid1->bestFitColumn(cxGrid1->columnIndex(QStringLiteral("TARIH")));
+    return loaded;
 }
 
 bool Traporform::SatilanStoklariGetir()
