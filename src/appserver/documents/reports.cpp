@@ -151,16 +151,18 @@ QByteArray renderPurchasesAndSales(Db &db, int carino, const DayRange &range)
     pdf.beginTable({{QStringLiteral("Stok Kodu"), 1.4}, {QStringLiteral("Stok Adı"), 2.6}, {QStringLiteral("Alınan"), 0.8, true},
         {QStringLiteral("Alış Tutarı"), 1.2, true}, {QStringLiteral("İade"), 0.8, true}, {QStringLiteral("İade Tutarı"), 1.2, true},
         {QStringLiteral("Net Tutar"), 1.2, true}});
-    // A returns invoice is the one whose statement movement is a return.
+    // A returns invoice is the one whose statement movement is a return. The account's invoices of
+    // the range are few: they are picked first, then their lines.
     auto lines = db.query(
+        "WITH r AS MATERIALIZED (SELECT f.faturano, "
+        "      EXISTS (SELECT 1 FROM cari_hareketler h WHERE h.carino = f.carino AND h.faturano = f.faturano AND h.tur = 'İADE') AS iade "
+        "      FROM faturalar f WHERE f.carino = ? AND f.tarih >= ? AND f.tarih < ?) "
         "SELECT l.barkod, MAX(l.stokadi), "
         "       TOTAL(CASE WHEN r.iade THEN 0 ELSE l.miktar END), "
         "       SUM(CASE WHEN r.iade THEN 0 ELSE CAST(ROUND(l.tutar * 100) AS INTEGER) END), "
         "       TOTAL(CASE WHEN r.iade THEN l.miktar ELSE 0 END), "
         "       SUM(CASE WHEN r.iade THEN CAST(ROUND(l.tutar * 100) AS INTEGER) ELSE 0 END) "
-        "FROM (SELECT f.faturano, EXISTS (SELECT 1 FROM cari_hareketler h WHERE h.faturano = f.faturano AND h.tur = 'İADE') AS iade "
-        "      FROM faturalar f WHERE f.carino = ? AND f.tarih >= ? AND f.tarih < ?) r "
-        "JOIN fatura_satirlari l ON l.faturano = r.faturano "
+        "FROM r JOIN fatura_satirlari l ON l.faturano = r.faturano "
         "GROUP BY l.barkod ORDER BY l.barkod");
     lines.args(carino, range.from(), range.until());
     const QLocale tr(QLocale::Turkish, QLocale::Turkey);
