@@ -67,6 +67,9 @@ public:
     virtual void shown() {}    // the tab became the current one
     virtual void hidden() {}   // it was current and another one became so
     virtual void signedIn() {} // the user type is known: its column rules are in the context
+    // The salesperson chose another customer: the page lets go of every row of the previous one,
+    // also of a load still running for it, so no row of it shows under the new customer's name.
+    virtual void customerChanged() {}
     // Where the keyboard goes when the tab is chosen by its key: the page's first list.
     virtual QWidget *keyboardEntry() const;
 

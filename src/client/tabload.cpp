@@ -8,6 +8,7 @@
 #include "widgets/gifresim.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace dovrek {
 
@@ -23,6 +24,7 @@ std::function<void(bool on)> showBusy(TBusyIndicator *gif)
 
 struct TabLoader::State {
     QHash<const Dataset *, std::optional<TabLoad>> running; // value: the load waiting behind it
+    QSet<const Dataset *> discarded;                        // running loads whose rows are not wanted
 };
 
 TabLoader::TabLoader(Connection &bagc, QObject *context)
@@ -33,6 +35,17 @@ TabLoader::TabLoader(Connection &bagc, QObject *context)
 }
 
 bool TabLoader::loading(const Dataset *ds) const { return m_state->running.contains(ds); }
+
+void TabLoader::discard(Dataset *ds)
+{
+    if (auto it = m_state->running.find(ds); it != m_state->running.end()) {
+        it->reset();
+        m_state->discarded.insert(ds);
+        return;
+    }
+    if (ds->active())
+        ds->emptyDataSet();
+}
 
 void TabLoader::start(TabLoad load)
 {
@@ -75,6 +88,8 @@ void TabLoader::run(TabLoad load)
                 ParaDuzenle(*ds);
         });
     })->Await(m_context, [this, state = m_state, job, load] {
+        if (state->discarded.remove(load.dataset) && load.dataset->active())
+            load.dataset->emptyDataSet(); // still detached: the view never shows these rows
         if (load.attachView)
             load.attachView();
         if (load.grid)

@@ -44,6 +44,10 @@ public:
 
     void start(TabLoad load);
     bool loading(const Dataset *ds) const;
+    // The dataset's rows belong to no one any more (the customer changed): it is emptied now, or,
+    // while a load fills it, when that load ends, whatever it brought; a load waiting behind it
+    // is dropped.
+    void discard(Dataset *ds);
 
 private:
     void run(TabLoad load);

@@ -2,6 +2,7 @@
 #include "testhome.h"
 #include "appserverprocess.h"
 #include "clientsession.h"
+#include "customerchoice.h"
 
 #include "appserver/storage/db.h"
 #include "client/shell/tform1.h"
@@ -109,17 +110,20 @@ private slots:
         QVERIFY(!child<QTabWidget>(&w, "sPageControl1")->isTabVisible(child<QTabWidget>(&w, "sPageControl1")->indexOf(child<QWidget>(&w, "skampanyali"))));
     }
 
-    void salespersonWorksForTheFirstCustomerOffered()
+    void salespersonWorksForTheCustomerChosen()
     {
         ScopedIdentitySources id(workstation(QStringLiteral("DEMO-SATICI")));
         TForm1 w(config());
         QSignalSpy loaded(&w, &TForm1::ilkYuklemeBitti);
+        auto chosen = std::make_shared<QString>();
+        test::chooseCustomer(2, chosen);
         QVERIFY(start(w, QStringLiteral("SATICI"), QStringLiteral("SATICI123")));
         QVERIFY(loaded.wait(30000));
         QCOMPARE(w.sbilgi.MusteriTipi(), 1);
         // One of the customers of the salesperson's representative, never their own account.
         QVERIFY(w.sbilgi.CARINO() > 0);
-        QVERIFY(!w.sbilgi.CariAdi().isEmpty());
+        QVERIFY(!chosen->isEmpty());
+        QCOMPARE(w.sbilgi.CariAdi(), *chosen);
         QVERIFY(child<QLabel>(&w, "cariadilbl")->text().contains(w.sbilgi.CariAdi()));
         QVERIFY(!child<QPushButton>(&w, "musteritus")->isHidden());
     }

@@ -1,3 +1,4 @@
+#include "customerchoice.h"
 #include "testhome.h"
 #include "windowtest.h"
 #include "fakeclient.h"
@@ -461,6 +462,10 @@ private slots:
         QFETCH(int, type);
         server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(account(type).toWire())});
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("Seçilen Müşteri")))});
+        if (type == 1 || type == 2) {
+            test::answerStatusCounts(*server);
+            test::chooseCustomer(0);
+        }
         auto w = signedIn();
         QVERIFY(w);
         QTEST(child<QPushButton>(w.get(), "musteritus")->isVisible(), "musteritus");
@@ -587,6 +592,8 @@ private slots:
     {
         server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(account(1).toWire())});
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("İlk Müşteri")))});
+        test::answerStatusCounts(*server);
+        test::chooseCustomer(0);
         auto w = signedIn();
         QVERIFY(w);
         QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("İlk Müşteri"));
@@ -594,6 +601,7 @@ private slots:
         child<QTabWidget>(w.get(), "sPageControl1")->setCurrentWidget(child<QWidget>(w.get(), "sonceki"));
         child<QLineEdit>(w.get(), "araedit")->setText(QStringLiteral("FREN"));
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("İkinci Müşteri")))});
+        test::chooseCustomer(0);
         child<QPushButton>(w.get(), "musteritus")->click();
         QCOMPARE(w->sbilgi.CariAdi(), QStringLiteral("İkinci Müşteri"));
         QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("İkinci Müşteri"));
@@ -605,6 +613,7 @@ private slots:
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(QStringLiteral("x"), 0))});
         w->sbilgi.setCariAdi(QStringLiteral("Elle Değişti"));
         test::setTabCaption(w.get(), "sstoklistesi", QStringLiteral("3=Stok Listesi"));
+        test::chooseCustomer(0);
         child<QPushButton>(w.get(), "musteritus")->click();
         QCOMPARE(child<QLabel>(w.get(), "cariadilbl")->text(), QStringLiteral("Elle Değişti"));
         QCOMPARE(test::tabCaption(w.get(), "sstoklistesi"), QStringLiteral("0=Stok Listesi"));

@@ -1,3 +1,4 @@
+#include "customerchoice.h"
 #include "testhome.h"
 #include "windowtest.h"
 #include "fakeclient.h"
@@ -481,28 +482,36 @@ private slots:
             QVERIFY(text.isEmpty());
     }
 
-    void salespersonSignsInToTheFirstCustomer()
+    void salespersonChoosesTheCustomerAtSignIn()
     {
         server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(account(1).toWire())});
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(3))});
+        test::answerStatusCounts(*server);
+        test::chooseCustomer(1);
         ExitInterceptor exits;
         auto d = dialog();
         type(*d, QStringLiteral("BAYI1"), QStringLiteral("GIZLI1"));
         signIn(*d);
         QCOMPARE(d->result(), int(QDialog::Accepted));
         QVERIFY(!exits.requested());
-        QCOMPARE(bilgi.CARINO(), 500);
-        QCOMPARE(bilgi.carikod(), QStringLiteral("120.0"));
-        QCOMPARE(bilgi.CariAdi(), QStringLiteral("Müşteri 0"));
-        // The search went out with the signed-in record.
+        QCOMPARE(bilgi.CARINO(), 501);
+        QCOMPARE(bilgi.carikod(), QStringLiteral("120.1"));
+        QCOMPARE(bilgi.CariAdi(), QStringLiteral("Müşteri 1"));
+        // The list went out with the signed-in record, after the counts.
         const auto calls = server->calls(QStringLiteral("CariAra"));
         QCOMPARE(calls.size(), 1);
+        QCOMPARE(server->callCount(QStringLiteral("SepetSayisi")), 1);
+        QCOMPARE(server->callCount(QStringLiteral("TusSonuclariVer")), 1);
     }
 
-    void salespersonWithoutCustomersEnds()
+    // Closing the selection without a choice ends the program, as a salesperson without a
+    // customer cannot work.
+    void salespersonWithoutACustomerEnds()
     {
         server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(account(2).toWire())});
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customers(0))});
+        test::answerStatusCounts(*server);
+        test::chooseCustomer(0);
         ExitInterceptor exits;
         auto d = dialog();
         type(*d, QStringLiteral("BAYI1"), QStringLiteral("GIZLI1"));

@@ -1,3 +1,4 @@
+#include "customerchoice.h"
 #include "testhome.h"
 #include "windowtest.h"
 #include "fakeclient.h"
@@ -756,6 +757,10 @@ private slots:
         customer->columns[0].appendInt(900);
         customer->rowCount = 1;
         server->answer(QStringLiteral("CariAra"), {WireValue::table(customer)});
+        if (salesperson) {
+            test::answerStatusCounts(*server);
+            test::chooseCustomer(0);
+        }
         MessageRecorder messages; // the first load's steps have no answers here
         DeploymentConfig c = config();
         c.ipHost = ip.host();

@@ -24,10 +24,11 @@ QString dayText(const QDate &d)
     return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// A table's date: two digits of the year, so it fits its column.
 QString isoDayText(const QString &iso)
 {
     const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
-    return d.isValid() ? dayText(d) : iso;
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yy")) : iso;
 }
 
 // "1.234,56 BORÇLU", "0,00": a balance with the side the customer list shows.
@@ -36,6 +37,14 @@ QString balanceText(qint64 kurus)
     if (kurus == 0)
         return kurusText(0);
     return kurusText(std::abs(kurus)) + (kurus > 0 ? QStringLiteral(" BORÇLU") : QStringLiteral(" ALACAKLI"));
+}
+
+// The running balance of a table row: the amount and B (owes) or A (is owed).
+QString sideText(qint64 kurus)
+{
+    if (kurus == 0)
+        return kurusText(0);
+    return kurusText(std::abs(kurus)) + (kurus > 0 ? QStringLiteral(" B") : QStringLiteral(" A"));
 }
 
 QString moneyOrEmpty(qint64 kurus)
@@ -97,9 +106,9 @@ QByteArray renderAccountSummary(Db &db, int carino, const QDate &day)
     });
     pdf.space(3);
 
-    pdf.beginTable({{QStringLiteral("Tarih"), 1}, {QStringLiteral("Vade"), 1}, {QStringLiteral("Tür"), 1},
-        {QStringLiteral("Belge No"), 1.4}, {QStringLiteral("Açıklama"), 2.2}, {QStringLiteral("Borç"), 1.2, true},
-        {QStringLiteral("Alacak"), 1.2, true}, {QStringLiteral("Bakiye"), 1.6, true}});
+    pdf.beginTable({{QStringLiteral("Tarih"), 1.4}, {QStringLiteral("Vade"), 1.4}, {QStringLiteral("Tür"), 1.3},
+        {QStringLiteral("Belge No"), 1.7}, {QStringLiteral("Açıklama"), 1.6}, {QStringLiteral("Borç"), 1.6, true},
+        {QStringLiteral("Alacak"), 1.6, true}, {QStringLiteral("Bakiye"), 2.0, true}});
     static const std::string movementsSql = std::string("SELECT tarih, vade, tur, belgeno, aciklama, ")
         + "CAST(ROUND(COALESCE(borc, 0) * 100) AS INTEGER), CAST(ROUND(COALESCE(alacak, 0) * 100) AS INTEGER) "
           "FROM cari_hareketler WHERE carino = ? AND tarih < ? ORDER BY tarih, hareketno";
@@ -111,7 +120,7 @@ QByteArray renderAccountSummary(Db &db, int carino, const QDate &day)
         debit += d;
         credit += c;
         pdf.row({isoDayText(movements.toString(0)), isoDayText(movements.toString(1)), movements.toString(2),
-            movements.toString(3), movements.toString(4), moneyOrEmpty(d), moneyOrEmpty(c), balanceText(debit - credit)});
+            movements.toString(3), movements.toString(4), moneyOrEmpty(d), moneyOrEmpty(c), sideText(debit - credit)});
     }
     pdf.endTable();
 
@@ -142,16 +151,18 @@ QByteArray renderPurchasesAndSales(Db &db, int carino, const DayRange &range)
     pdf.beginTable({{QStringLiteral("Stok Kodu"), 1.4}, {QStringLiteral("Stok Adı"), 2.6}, {QStringLiteral("Alınan"), 0.8, true},
         {QStringLiteral("Alış Tutarı"), 1.2, true}, {QStringLiteral("İade"), 0.8, true}, {QStringLiteral("İade Tutarı"), 1.2, true},
         {QStringLiteral("Net Tutar"), 1.2, true}});
-    // A returns invoice is the one whose statement movement is a return.
+    // A returns invoice is the one whose statement movement is a return. The account's invoices of
+    // the range are few: they are picked first, then their lines.
     auto lines = db.query(
+        "WITH r AS MATERIALIZED (SELECT f.faturano, "
+        "      EXISTS (SELECT 1 FROM cari_hareketler h WHERE h.carino = f.carino AND h.faturano = f.faturano AND h.tur = 'İADE') AS iade "
+        "      FROM faturalar f WHERE f.carino = ? AND f.tarih >= ? AND f.tarih < ?) "
         "SELECT l.barkod, MAX(l.stokadi), "
         "       TOTAL(CASE WHEN r.iade THEN 0 ELSE l.miktar END), "
         "       SUM(CASE WHEN r.iade THEN 0 ELSE CAST(ROUND(l.tutar * 100) AS INTEGER) END), "
         "       TOTAL(CASE WHEN r.iade THEN l.miktar ELSE 0 END), "
         "       SUM(CASE WHEN r.iade THEN CAST(ROUND(l.tutar * 100) AS INTEGER) ELSE 0 END) "
-        "FROM (SELECT f.faturano, EXISTS (SELECT 1 FROM cari_hareketler h WHERE h.faturano = f.faturano AND h.tur = 'İADE') AS iade "
-        "      FROM faturalar f WHERE f.carino = ? AND f.tarih >= ? AND f.tarih < ?) r "
-        "JOIN fatura_satirlari l ON l.faturano = r.faturano "
+        "FROM r JOIN fatura_satirlari l ON l.faturano = r.faturano "
         "GROUP BY l.barkod ORDER BY l.barkod");
     lines.args(carino, range.from(), range.until());
     const QLocale tr(QLocale::Turkish, QLocale::Turkey);

@@ -24,6 +24,7 @@ public:
     Dataset EKSTRE;
 
     void shown() override { sccariekstreShow(); }
+    void customerChanged() override { m_loader.discard(&EKSTRE); }
 
     void sccariekstreShow();
     void H1Click();

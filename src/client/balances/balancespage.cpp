@@ -29,6 +29,12 @@ void BalancesPage::sTabbakiyelerShow()
     w->show();
 }
 
+void BalancesPage::customerChanged()
+{
+    sTabbakiyelerHide();
+    m_ctx.setCaption(QStringLiteral("Bakiyeler"));
+}
+
 void BalancesPage::sTabbakiyelerHide()
 {
     delete benimbakiyesiparisler.data();

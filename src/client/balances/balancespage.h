@@ -19,6 +19,7 @@ public:
 
     void shown() override { sTabbakiyelerShow(); }
     void hidden() override { sTabbakiyelerHide(); }
+    void customerChanged() override;
 
     void sTabbakiyelerShow();
     void sTabbakiyelerHide();

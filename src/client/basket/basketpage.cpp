@@ -105,6 +105,15 @@ void BasketPage::signedIn()
     cxGrid2Resize(); // the widths follow the columns the user type shows
 }
 
+void BasketPage::customerChanged()
+{
+    if (sepet.active())
+        sepet.emptyDataSet();
+    m_order->lbluyarbakiye->clear();
+    m_ctx.setCaption(QStringLiteral("Sepet"));
+    SepetHesapla();
+}
+
 void BasketPage::ssepetShow()
 {
     m_order->lbluyarbakiye->clear();

@@ -31,6 +31,7 @@ public:
 
     void shown() override { ssepetShow(); }
     void signedIn() override;
+    void customerChanged() override;
 
     void ssepetShow();
     void SepetKapatAc(); // reload the basket, then the caption and the totals

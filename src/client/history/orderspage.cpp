@@ -151,6 +151,12 @@ void OrdersPage::soncekiShow()
     m_loader.start(std::move(load));
 }
 
+void OrdersPage::customerChanged()
+{
+    m_loader.discard(&ONCEKILER);
+    m_ctx.setCaption(kCaption);
+}
+
 void OrdersPage::S1Click()
 {
     const int row = m_grid->focusedRecord();

@@ -24,6 +24,7 @@ public:
     Dataset ONCEKILER;
 
     void shown() override { soncekiShow(); }
+    void customerChanged() override;
 
     void soncekiShow();
     void S1Click(); // "Siparişi İncele", and a double click on an order

@@ -382,6 +382,7 @@ void TForm1::buildMenu()
     R1 = item("R1", QStringLiteral("Raporlar"));
     R1->setVisible(false);
     connect(G1, &QAction::triggered, this, &TForm1::G1Click);
+    connect(R1, &QAction::triggered, this, &TForm1::R1Click);
     connect(kisayollar, &QAction::triggered, this, &TForm1::showShortcuts);
     connect(httpwwwvantorelcom1, &QAction::triggered, this, &TForm1::httpwwwvantorelcom1Click);
 }

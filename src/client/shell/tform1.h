@@ -58,6 +58,7 @@ public:
     void N4Click() { SifreMailAc(); } // "Şifre Değiştirme İsteği"
     void SifreMailAc();
     void musteritusClick() { SecCari(); }
+    void R1Click(); // "Raporlar"
     static QString GetDesktop();
 
     // Alt+1 … Alt+0: the tab at `index` (when the user type has it), the keyboard on its list.

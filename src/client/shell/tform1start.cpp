@@ -1,5 +1,6 @@
 #include "client/shell/tform1.h"
 
+#include "client/account/raporform.h"
 #include "client/account/seccari.h"
 #include "client/basket/basketpage.h"
 #include "client/page.h"
@@ -123,10 +124,21 @@ void TForm1::SecCari()
         secim.exec();
     }
     writeHeader();
+    for (const Tab &t : m_tabs)
+        if (t.page)
+            t.page->customerChanged();
     m_basket->SepetKapatAc();
-    m_stock->customerChanged();
     sPageControl1->setCurrentWidget(m_stock->sheet());
     focusSearch();
+    // The badges of the new customer, on a worker with its own copy of the record.
+    auto bilgi = std::make_shared<const TSonucBilgisi>(sbilgi);
+    async([this, bilgi] { BalonYaz(*bilgi); })->Await(this, [] {});
+}
+
+void TForm1::R1Click()
+{
+    Traporform rapor(bagc, sbilgi, this);
+    rapor.exec();
 }
 
 void TForm1::focusSearch()

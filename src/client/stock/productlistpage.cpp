@@ -55,6 +55,12 @@ void ProductListPage::load()
     m_loader.start(std::move(load));
 }
 
+void ProductListPage::customerChanged()
+{
+    m_loader.discard(&m_rows);
+    m_ctx.setCaption(m_title);
+}
+
 void ProductListPage::openFocused()
 {
     const int row = m_grid->focusedRecord();

@@ -39,6 +39,7 @@ protected:
     void widthRule(int ekranGenisligi);
     void widthRule() { widthRule(screenWidthOf(sheet())); }
     void signedIn() override;
+    void customerChanged() override;
 
     Dataset m_rows;
 

@@ -50,7 +50,7 @@ public:
     QWidget *keyboardEntry() const override;
     // After a change of customer the list belongs to the old one; a running search empties it
     // when it ends.
-    void customerChanged();
+    void customerChanged() override;
 
 signals:
     // The completion step of a search has run.
