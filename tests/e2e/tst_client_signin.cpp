@@ -2,6 +2,7 @@
 #include "testhome.h"
 #include "appserverprocess.h"
 #include "clientsession.h"
+#include "webenginemain.h"
 
 #include "appserver/storage/db.h"
 #include "client/shell/tform1.h"
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClientSignIn)
+DOVREK_WEBENGINE_TEST_MAIN(TestClientSignIn)
 #include "tst_client_signin.moc"

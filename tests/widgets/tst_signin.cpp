@@ -110,6 +110,8 @@ private slots:
     {
         QVERIFY(home.setUp());
         setSoundHook(countBeep);
+        // The request window's page is the end-to-end tests' business; here its address is enough.
+        qputenv("DOVREK_NO_WEBENGINE", "1");
     }
 
     void init()
