@@ -5,6 +5,7 @@
 
 #include "client/content/dosyaindir.h"
 #include "client/users/formistekyeni.h"
+#include "client/users/kullanicikayit.h"
 #include "client/users/mailform.h"
 #include "platform/folders.h"
 #include "platform/processexit.h"
@@ -101,11 +102,16 @@ private slots:
         const QStringList lines{QStringLiteral("İyi günler, fiyat soracaktım"), QString(), QStringLiteral("\"04E 115\" kodlu ürün"),
             QStringLiteral("Saygılar")};
         f->konu->setPlainText(lines.join(QLatin1Char('\n')));
+        test::screenshot(f.get(), "mail-form");
         QSignalSpy sent(f.get(), &Tmailform::sent);
         f->Button2->click();
         QVERIFY(sent.wait(30000));
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Mail Gönderildi !")});
         f.reset();
+        if (std::unique_ptr<Tkullanicikayit> k{Tkullanicikayit::Ac(&w, w.sbilgi, w.bagc)}) {
+            k->show();
+            test::screenshot(k.get(), "password-request");
+        }
 
         // The subject travels encoded; the body is found by its lines.
         const QByteArray expected = lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
@@ -165,6 +171,8 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
         QVERIFY2(html.contains(QStringLiteral("Erişim İsteği")) && html.contains(QStringLiteral("PC-42")), qPrintable(html.left(500)));
+        QTest::qWait(300);
+        test::screenshot(&w, "access-request");
 #else
         QSKIP("built without the embedded browser");
 #endif
@@ -182,6 +190,7 @@ private slots:
         QSignalSpy finished(w.get(), &Tdosyaindir::finished);
         w->show();
         QVERIFY(finished.wait(30000));
+        test::screenshot(w.get(), "update-window");
         QCOMPARE(finished.first().first().toString(), QString());
         const QString target = QDir(GetDownloads()).filePath(QStringLiteral("DovrekSetup.exe"));
         QCOMPARE(shell.startedPrograms().size(), 1);
