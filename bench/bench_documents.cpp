@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -200,14 +201,17 @@ int main(int argc, char **argv)
     // 100 MB: peak memory growth.
     resetPeakRss();
     const qint64 before = currentRss();
-    double hundred = ms([&] { fetch(9002, nullptr); });
+    SavedFile big;
+    double hundred = ms([&] { big = fetch(9002, nullptr); });
     const qint64 growth = peakRss() - before;
-    std::printf("100 MB document: %.0f ms, peak memory growth %.1f MB (%.3f x the file; limit 2.5 x)\n", hundred,
-        double(growth) / 1048576.0, double(growth) / double(kHundred));
+    std::printf("100 MB document (%s, %lld bytes on disk): %.0f ms, peak memory growth %.2f MB (%.4f x the file; limit 2.5 x)\n",
+        big ? "saved" : "NOT saved", qint64(QFileInfo(big.path).size()), hundred, double(growth) / 1048576.0,
+        double(growth) / double(kHundred));
 
     // Mail calls while the relay hangs, beside a small public call.
     std::vector<double> mail, small;
     const QString text = encodeCommaText({QStringLiteral("Ölçüm satırı, bir"), QString(), QStringLiteral("\"iki\"")});
+    c.open(); // the file helper closed it after its call
     TServerMethods1Client proxy(&c);
     for (int i = 0; i < 200; ++i) {
         mail.push_back(ms([&] {

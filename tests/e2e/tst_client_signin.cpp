@@ -3,6 +3,7 @@
 #include "appserverprocess.h"
 #include "clientsession.h"
 #include "customerchoice.h"
+#include "webenginemain.h"
 
 #include "appserver/storage/db.h"
 #include "client/shell/tform1.h"
@@ -222,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClientSignIn)
+DOVREK_WEBENGINE_TEST_MAIN(TestClientSignIn)
 #include "tst_client_signin.moc"

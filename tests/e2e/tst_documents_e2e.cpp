@@ -89,6 +89,7 @@ private slots:
         ShellRecorder shell;
         TForm1 w(test::clientConfig(*server));
         QVERIFY(test::signInAndLoad(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
+        w.resize(1366, 768);
         auto *page = child<DocumentsPage>(&w, "documentsPage");
         QSignalSpy loaded(page, &DocumentsPage::loadFinished);
         test::showTab(&w, "tabdosyalar");
@@ -111,8 +112,14 @@ private slots:
         QElapsedTimer beat;
         QTimer heartbeat;
         heartbeat.setInterval(5);
+        bool shot = false;
         connect(&heartbeat, &QTimer::timeout, this, [&] {
             worstGap = std::max(worstGap, beat.restart());
+            if (!shot && !watch.values.isEmpty() && watch.values.last() > 0 && watch.values.last() < 100) {
+                shot = true;
+                test::screenshot(&w, "documents-download");
+                beat.restart(); // the picture is the test's, not the window's
+            }
         });
         QSignalSpy done(page, &DocumentsPage::downloadFinished);
         page->grid()->setFocusedRecord(large);
@@ -125,6 +132,8 @@ private slots:
         QVERIFY(done.wait(30000));
         heartbeat.stop();
         const qint64 ms = took.elapsed();
+        if (!shot) // too fast to catch half-way: the row as the download left it
+            test::screenshot(&w, "documents-download");
         const QString saved = done.first().first().toString();
         QCOMPARE(saved, QDir(GetDesktop()).filePath(name));
         QCOMPARE(sha256Of(saved), sha256Of(serverDocument(name)));

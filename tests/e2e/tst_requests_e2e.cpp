@@ -1,14 +1,17 @@
 #include "clientsession.h"
 #include "testhome.h"
+#include "webenginemain.h"
 #include "windowtest.h"
 
 #include "client/content/dosyaindir.h"
 #include "client/users/formistekyeni.h"
+#include "client/users/kullanicikayit.h"
 #include "client/users/mailform.h"
 #include "platform/folders.h"
 #include "platform/processexit.h"
 #include "platform/testing/messagerecorder.h"
 #include "platform/testing/shellrecorder.h"
+#include "platform/web.h"
 #include "rpc/proxy.h"
 
 #include <httplib.h>
@@ -22,6 +25,11 @@
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+
+#ifdef DOVREK_HAVE_WEBENGINE
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#endif
 
 using namespace dovrek;
 using dovrek::test::AppServerProcess;
@@ -94,17 +102,22 @@ private slots:
         const QStringList lines{QStringLiteral("İyi günler, fiyat soracaktım"), QString(), QStringLiteral("\"04E 115\" kodlu ürün"),
             QStringLiteral("Saygılar")};
         f->konu->setPlainText(lines.join(QLatin1Char('\n')));
+        test::screenshot(f.get(), "mail-form");
         QSignalSpy sent(f.get(), &Tmailform::sent);
         f->Button2->click();
         QVERIFY(sent.wait(30000));
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("Mail Gönderildi !")});
         f.reset();
+        if (std::unique_ptr<Tkullanicikayit> k{Tkullanicikayit::Ac(&w, w.sbilgi, w.bagc)}) {
+            k->show();
+            test::screenshot(k.get(), "password-request");
+        }
 
         // The subject travels encoded; the body is found by its lines.
         const QByteArray expected = lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
         const QList<QByteArray> mails = spooled(expected);
         QCOMPARE(mails.size(), 1);
-        QVERIFY(mails[0].contains(QByteArray("\r\n\r\n") + expected));
+        QVERIFY(mails[0].contains(QByteArray(QByteArray("\r\n\r\n") + expected)));
         QVERIFY(mails[0].contains(QStringLiteral("Oturum: BAYI").toUtf8()));
         QVERIFY(!mails[0].contains("BAYI123"));
     }
@@ -135,6 +148,36 @@ private slots:
         QVERIFY(mails[0].contains("Bilgisayar ID: YEN\xc4\xb0 <PC>&1"));
     }
 
+    // The request window shows the server's request page in its embedded browser.
+    void requestWindowShowsThePage()
+    {
+#ifdef DOVREK_HAVE_WEBENGINE
+        if (!embeddedBrowserAvailable())
+            QSKIP("the embedded browser is turned off");
+        Tformistekyeni w;
+        auto *view = qobject_cast<QWebEngineView *>(w.sitem);
+        QVERIFY(view);
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        w.Navigate(QUrl(requestPageAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()), QStringLiteral("PC-42")),
+            QUrl::StrictMode));
+        w.show();
+        QVERIFY(loaded.wait(60000) || loaded.count() > 0);
+        QVERIFY(loaded.last().at(0).toBool());
+        QString html;
+        bool done = false;
+        view->page()->toHtml([&](const QString &h) {
+            html = h;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QVERIFY2(html.contains(QStringLiteral("Erişim İsteği")) && html.contains(QStringLiteral("PC-42")), qPrintable(html.left(500)));
+        QTest::qWait(300);
+        test::screenshot(&w, "access-request");
+#else
+        QSKIP("built without the embedded browser");
+#endif
+    }
+
     // The server announces another version: its demo setup program comes down, is checked
     // against the published checksum and started with "/silent"; then the client ends.
     void selfUpdateFromTheServer()
@@ -147,6 +190,7 @@ private slots:
         QSignalSpy finished(w.get(), &Tdosyaindir::finished);
         w->show();
         QVERIFY(finished.wait(30000));
+        test::screenshot(w.get(), "update-window");
         QCOMPARE(finished.first().first().toString(), QString());
         const QString target = QDir(GetDownloads()).filePath(QStringLiteral("DovrekSetup.exe"));
         QCOMPARE(shell.startedPrograms().size(), 1);
@@ -158,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRequestsE2e)
+DOVREK_WEBENGINE_TEST_MAIN(TestRequestsE2e)
 #include "tst_requests_e2e.moc"

@@ -90,6 +90,19 @@ inline QString windowNames(const QWidgetList &windows)
     return names.join(QStringLiteral(", "));
 }
 
+// With DOVREK_SCREENSHOT_DIR set, the window as it looks now goes there as <name>.png (the
+// pictures in docs/screenshots/ are made so); otherwise nothing happens.
+inline void screenshot(QWidget *window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("DOVREK_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QTest::qWait(50); // laid out and painted once
+    const QString file = dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+    if (!window->grab().save(file))
+        qWarning("screenshot %s not written", qPrintable(file));
+}
+
 // The end of every window test, once the test has let go of its own windows: background work
 // has ended, no window is left open or alive (a dialog nobody answered, a window that leaked),
 // and the connection attempts pause as in the program. Reports through QVERIFY.

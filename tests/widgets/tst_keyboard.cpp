@@ -205,7 +205,7 @@ private slots:
         press(Qt::Key_2, Qt::AltModifier);
         press(Qt::Key_1, Qt::AltModifier);
         QCOMPARE(focused(), stockGrid()->view());
-        // A tab without a page yet shows the focus on its tab; Alt+0 is the tenth.
+        // A tab whose list is still loading shows the focus on its tab; Alt+0 is the tenth.
         press(Qt::Key_0, Qt::AltModifier);
         QCOMPARE(tabs()->currentWidget(), sheet("tabdosyalar"));
         QCOMPARE(focused(), tabs()->tabBar());

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace dovrek;
@@ -81,7 +82,14 @@ class TestSignIn : public QObject {
     TSonucBilgisi bilgi;
     dovrek::test::TestHome home;
 
-    DeploymentConfig config() const { return test::fakeClientConfig(*server, ip.get()); }
+    QString downloadHost; // where the update window downloads from, when a test says
+    DeploymentConfig config() const
+    {
+        DeploymentConfig c = test::fakeClientConfig(*server, ip.get());
+        if (!downloadHost.isEmpty())
+            c.downloadHost = downloadHost;
+        return c;
+    }
 
     std::unique_ptr<Tgirisform> dialog()
     {
@@ -111,10 +119,13 @@ private slots:
     {
         QVERIFY(home.setUp());
         setSoundHook(countBeep);
+        // The request window's page is the end-to-end tests' business; here its address is enough.
+        qputenv("DOVREK_NO_WEBENGINE", "1");
     }
 
     void init()
     {
+        downloadHost.clear();
         QFile::remove(Tgirisform::ayarDosyasi());
         server = std::make_unique<FakeServer>();
         ip = std::make_unique<IpService>();
@@ -463,6 +474,11 @@ private slots:
         TSonucBilgisi reply = account();
         reply.setVersion(version);
         server->answer(QStringLiteral("BuyukGetir"), {WireValue::object(reply.toWire())});
+        // A download host that takes the connection and never answers: the window is closed
+        // while the download waits, so it stops and nothing ends the program.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        downloadHost = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
         QString text;
         if (offered)
             testing::whenModalShown([&](QWidget *w) {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <mutex>
 
 namespace dovrek {
 
@@ -62,6 +63,9 @@ QString downloadProgressText(qint64 received, qint64 total)
 
 // What the worker and the window share; the window may be gone when the worker ends.
 struct Tdosyaindir::Transfer {
+    std::mutex mutex;
+    std::shared_ptr<httplib::Client> client; // stopped when the window goes first
+    bool cancelled = false;
     std::atomic<qint64> received{0};
     std::atomic<qint64> total{0}; // 0 until the answer announced its length
     QString target;
@@ -104,7 +108,16 @@ Tdosyaindir::Tdosyaindir(QWidget *parent)
     connect(&m_repaint, &QTimer::timeout, this, &Tdosyaindir::showProgress);
 }
 
-Tdosyaindir::~Tdosyaindir() = default;
+Tdosyaindir::~Tdosyaindir()
+{
+    // Closed before the end: the download stops, and nothing will be started.
+    if (!m_transfer)
+        return;
+    std::lock_guard lock(m_transfer->mutex);
+    m_transfer->cancelled = true;
+    if (m_transfer->client)
+        m_transfer->client->stop();
+}
 
 Tdosyaindir *Tdosyaindir::Yeni(QWidget *AOwner, int _y)
 {
@@ -163,10 +176,16 @@ void Tdosyaindir::Indir2()
     async([transfer, host, caFile] {
         if (!transfer->error.isEmpty())
             return;
-        auto client = makeHttpClient(host, caFile);
+        std::shared_ptr<httplib::Client> client = makeHttpClient(host, caFile);
         if (!client) {
             transfer->error = QStringLiteral("Geçersiz indirme adresi: %1").arg(host);
             return;
+        }
+        {
+            std::lock_guard lock(transfer->mutex);
+            if (transfer->cancelled)
+                return;
+            transfer->client = client;
         }
         client->set_connection_timeout(std::chrono::milliseconds(60000));
         client->set_read_timeout(std::chrono::milliseconds(60000));

@@ -404,8 +404,9 @@ void TForm1::selectTab(int index)
     sPageControl1->setCurrentIndex(index);
     // On to the tab's list, so the keys work there at once; a tab without one shows its focus
     // on the tab itself.
+    // A list that is still loading is disabled and would take no focus.
     QWidget *entry = m_tabs[size_t(index)].page ? m_tabs[size_t(index)].page->keyboardEntry() : nullptr;
-    (entry ? entry : sPageControl1->tabBar())->setFocus(Qt::ShortcutFocusReason);
+    (entry && entry->isEnabled() ? entry : sPageControl1->tabBar())->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TForm1::showShortcuts()

@@ -1,5 +1,6 @@
 #include "client/users/kullanicikayit.h"
 
+#include "client/users/sendbuttons.h"
 #include "platform/identity.h"
 #include "platform/message.h"
 #include "rpc/servercall.h"
@@ -80,17 +81,7 @@ Tkullanicikayit::Tkullanicikayit(QWidget *parent)
     user->addRow(QStringLiteral("Kargo Ambar:"), edit(kargoambar, "kargoambar"));
     column->addLayout(user);
     column->addStretch(1);
-    auto *buttons = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Gönder"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setAutoDefault(false);
-    Button1->setAutoDefault(false);
-    buttons->addWidget(Button2);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    column->addLayout(buttons);
+    column->addLayout(sendButtons(this, Button2, Button1));
     connect(Button2, &QPushButton::clicked, this, &Tkullanicikayit::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &Tkullanicikayit::Button1Click);
 }

@@ -1,6 +1,7 @@
 #include "client/users/mailform.h"
 
 #include "platform/async.h"
+#include "client/users/sendbuttons.h"
 #include "platform/identity.h"
 #include "platform/message.h"
 #include "rpc/servercall.h"
@@ -66,17 +67,7 @@ Tmailform::Tmailform(QWidget *parent)
     konu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->addWidget(konu, 1, 1);
     grid->setRowStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Gönder"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setAutoDefault(false);
-    Button1->setAutoDefault(false);
-    buttons->addWidget(Button2);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(sendButtons(this, Button2, Button1), 2, 0, 1, 2);
     connect(Button2, &QPushButton::clicked, this, &Tmailform::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &Tmailform::Button1Click);
     baslik->setFocus();
