@@ -54,10 +54,12 @@ QString fieldLines(const std::vector<std::pair<QString, QString>> &fields)
 qint64 enqueueMail(Db &db, const OutgoingMail &mail, const QDateTime &now)
 {
     const QString at = now.toUTC().toString(Qt::ISODateWithMs);
-    auto q = db.query("INSERT INTO giden_mailler (zaman, tur, bilgisayarid, konu, icerik, sonraki_deneme) VALUES (?, ?, ?, ?, ?, ?)");
-    q.args(at, mail.kind, mail.workstation, mail.subject, mail.body, at).exec();
-    auto id = db.query("SELECT last_insert_rowid()");
-    return id.next() ? id.toInt64(0) : 0;
+    auto q = db.query("INSERT INTO giden_mailler (zaman, tur, bilgisayarid, konu, icerik, sonraki_deneme) VALUES (?, ?, ?, ?, ?, ?) "
+                      "RETURNING mailno");
+    q.args(at, mail.kind, mail.workstation, mail.subject, mail.body, at);
+    const qint64 id = q.next() ? q.toInt64(0) : 0;
+    q.exec();
+    return id;
 }
 
 namespace {
