@@ -25,9 +25,7 @@ UPDATE stoklar SET barkod_barkodno = '8691234567890' WHERE stokno = 12;
 INSERT INTO stok_barkodlari (barkod, stokno) VALUES ('8690000000011', 11);
 )SQL";
 
-const char *const kBasketState =
-    "SELECT group_concat(carino || ':' || stokno || ':' || miktar || ':' || birimfiyat, ' ') "
-    "FROM (SELECT * FROM sepet ORDER BY sepetno)";
+const char *const kBasketState = "SELECT carino, stokno, miktar, birimfiyat FROM sepet ORDER BY sepetno";
 
 struct QuickOrder : BusinessFixture {
     QuickOrder()
@@ -59,7 +57,10 @@ struct QuickOrder : BusinessFixture {
     {
         Db db(path);
         auto q = db.query(kBasketState);
-        return q.next() ? q.toString(0) : QString();
+        QStringList lines;
+        while (q.next())
+            lines << QStringLiteral("%1:%2:%3:%4").arg(q.toInt64(0)).arg(q.toInt64(1)).arg(q.toDouble(2)).arg(q.toDouble(3));
+        return lines.join(QLatin1Char(' '));
     }
 };
 
@@ -164,7 +165,7 @@ private slots:
         QuickOrder q;
         // Part 1 is in the basket with 2: its line grows; 11 and 12 get lines of their own.
         QCOMPARE(q.add({{11, 3}, {1, 4}, {12, 1}}), 3);
-        QCOMPARE(q.basket(), QString("10:1:6.0:0.0 10:3:1.0:0.0 11:1:5.0:0.0 10:11:3.0:200.0 10:12:1.0:80.0"));
+        QCOMPARE(q.basket(), QString("10:1:6:0 10:3:1:0 11:1:5:0 10:11:3:200 10:12:1:80"));
         // The same part twice in one list: both quantities go to its one line.
         QCOMPARE(q.add({{15, 2}, {15, 5}}), 2);
         Db db(q.path);
@@ -188,7 +189,7 @@ private slots:
         };
         QTest::newRow("the database fails half-way")
             << good
-            << "CREATE TRIGGER fail BEFORE INSERT ON sepet WHEN new.stokno = 15 BEGIN SELECT RAISE(ABORT, 'disk'); END;"
+            << "fail at 15"
             << "";
         QTest::newRow("an inactive part half-way") << with(2, {13, 1}) << ""
                                                    << "3. satırdaki parça";
@@ -213,7 +214,12 @@ private slots:
         QuickOrder q;
         if (!injected.isEmpty()) {
             Db db(q.path);
-            db.execScript(injected.toUtf8().constData());
+            // The fourth line's insert fails, after three went in.
+            db.execScript(db.engine() == Engine::PostgreSQL
+                    ? "CREATE FUNCTION fail_at_15() RETURNS trigger LANGUAGE plpgsql AS "
+                      "$$BEGIN IF NEW.stokno = 15 THEN RAISE EXCEPTION 'disk'; END IF; RETURN NEW; END$$; "
+                      "CREATE TRIGGER fail BEFORE INSERT ON sepet FOR EACH ROW EXECUTE FUNCTION fail_at_15();"
+                    : "CREATE TRIGGER fail BEFORE INSERT ON sepet WHEN new.stokno = 15 BEGIN SELECT RAISE(ABORT, 'disk'); END;");
         }
         const QString before = q.basket();
         try {

@@ -106,13 +106,17 @@ std::vector<qint64> findPartsByCode(Db &db, const QString &code, int cap)
         return out;
     }
     // The index finds the parts whose text holds the code; a code piece must then equal it whole.
+    const bool postgres = db.engine() == Engine::PostgreSQL;
+    static const std::string pieces[2] = {"s.stokno = a.rowid AND s.aktif = 1 WHERE stok_ara MATCH ?1", "s.stokno = a.stokno AND s.aktif = 1 WHERE a.metin LIKE ?1"};
+    static const std::string joined[2] = {"group_concat(b.barkod, '|')", "string_agg(b.barkod, '|')"};
     auto q = db.query(
-        "SELECT s.stokno FROM stok_ara a JOIN stoklar s ON s.stokno = a.rowid AND s.aktif = 1 "
-        "WHERE stok_ara MATCH ?1 AND instr('|' || dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.oem1, s.oem2, "
-        "    s.oem3, s.oem4, s.oemno, s.barkod_barkodno, "
-        "    (SELECT group_concat(b.barkod, '|') FROM stok_barkodlari b WHERE b.stokno = s.stokno)) || '|', ?2) > 0 "
-        "ORDER BY s.stokno LIMIT ?3");
-    q.bind(1, QString(QLatin1Char('"') + folded + QLatin1Char('"')))
+        "SELECT s.stokno FROM stok_ara a JOIN stoklar s ON " + pieces[postgres]
+        + " AND instr('|' || dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.oem1, s.oem2, "
+          "    s.oem3, s.oem4, s.oemno, s.barkod_barkodno, "
+          "    (SELECT " + joined[postgres] + " FROM stok_barkodlari b WHERE b.stokno = s.stokno)) || '|', ?2) > 0 "
+          "ORDER BY s.stokno LIMIT ?3");
+    // Folded text holds neither a quote nor % or _.
+    q.bind(1, postgres ? QString(QLatin1Char('%') + folded + QLatin1Char('%')) : QString(QLatin1Char('"') + folded + QLatin1Char('"')))
         .bind(2, QString(QLatin1Char('|') + folded + QLatin1Char('|')))
         .bind(3, cap);
     while (q.next())
