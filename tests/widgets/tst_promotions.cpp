@@ -12,6 +12,7 @@
 #include "client/stock/stockpage.h"
 #include "platform/testing/messagerecorder.h"
 #include "rpc/baglandene.h"
+#include "widgets/grid/gridheader.h"
 #include "widgets/grid/gridview.h"
 #include "widgets/moneyedit.h"
 #include "widgets/testing/modalanswerer.h"
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+
+#include <numeric>
 
 using namespace dovrek;
 using dovrek::test::basketTable;
@@ -322,8 +325,17 @@ private slots:
         QVERIFY(campaign ? showAndWait(campaignPage(), "skampanyali") : showAndWait(newPage(), "syeniler"));
         GridView *g = page->grid();
 
+        // By weight, save that a column whose caption or a word of its values would be cut takes
+        // what it needs from the others' share.
         campaign ? campaignPage()->KampanyaliGridDuzenle(1153) : newPage()->YeniGridDuzenle(1153);
-        QCOMPARE(shownWidths(*g), weightedWidths(*g));
+        const std::vector<int> shown = shownWidths(*g), weighted = weightedWidths(*g);
+        const int count = int(shown.size());
+        const int total = std::accumulate(shown.begin(), shown.end(), 0);
+        const int weightedTotal = std::accumulate(weighted.begin(), weighted.end(), 0);
+        QVERIFY2(std::abs(total - weightedTotal) <= count, qPrintable(QStringLiteral("%1 vs %2").arg(total).arg(weightedTotal)));
+        QVERIFY(!g->cutsAWord());
+        for (int c : g->visibleColumns())
+            QVERIFY2(g->columnWidth(c) >= g->header()->captionFloor(c), qPrintable(g->column(c)->caption()));
 
         campaign ? campaignPage()->KampanyaliGridDuzenle(1152) : newPage()->YeniGridDuzenle(1152);
         const std::vector<int> fitted = shownWidths(*g);
