@@ -78,13 +78,10 @@ private slots:
         QVERIFY(proxy.DepartmanlariVer().contains(QLatin1Char('|')));
         QVERIFY(!proxy.KayanYaziGetir().trimmed().isEmpty());
 
-        // A feature whose method has no handler yet meets the server's own message.
-        try {
-            proxy.RaporAlinanSiparisler(record->copy(), 46000, 46100);
-            QFAIL("answered");
-        } catch (const ServerError &e) {
-            QVERIFY(e.message().contains(QStringLiteral("henüz desteklenmiyor")));
-        }
+        // A salesperson's report asked for by a dealer: the empty answer, not another's orders.
+        const TableData *report = proxy.RaporAlinanSiparisler(record->copy(), 46000, 46100);
+        QVERIFY(report);
+        QCOMPARE(report->rowCount, 0);
     }
 
     // The first start opens its port before it makes the demo data and says so; the clients it
