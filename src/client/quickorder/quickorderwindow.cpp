@@ -111,7 +111,7 @@ GridView *makePreviewGrid(Dataset *preview, QWidget *parent)
     GridColumn tutar = rightAligned(gridColumn("TUTAR", "Tutar", S::Yes, 1, 100));
     tutar.footer = FooterSummary::Sum;
     // What is wrong with a line, in red; an open choice in the program's blue.
-    GridColumn sonuc = gridColumn("SONUC", "Eşleşme", S::Yes, 2, 170);
+    GridColumn sonuc = gridColumn("SONUC", "Eşleşme", S::Yes, 3, 220);
     sonuc.kind = CellKind::OwnerDrawn;
     sonuc.text = [](const GridRow &row) { return row.asString(QStringLiteral("SONUC")); };
     sonuc.paint = [](QPainter &p, const GridCellContext &ctx) {
