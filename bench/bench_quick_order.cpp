@@ -149,7 +149,7 @@ void BM_AddOnTheServer(benchmark::State &state)
     const auto emptyBasket = [&] {
         db.query("DELETE FROM sepet WHERE carino = ? AND stokno IN (SELECT value FROM json_each(?))")
             .args(kCarino,
-                [&] {
+                [&]() -> QString { // a builder would outlive the list it reads
                     QStringList ids;
                     for (int s : sample().stoknos)
                         ids << QString::number(s);
