@@ -77,16 +77,17 @@ struct Sample {
     std::vector<int> stoknos; // the parts they were taken from
 };
 
-// 500 active parts spread over the catalogue, none in the dealer's basket.
+// 500 active parts spread over the catalogue; the dealer's basket starts empty.
 const Sample &sample()
 {
     static const Sample s = [] {
         Sample out;
         Db db(databasePath());
-        auto q =
-            db.query("SELECT stokno, barkod, oem1 FROM stoklar WHERE aktif = 1 AND stokno % 1999 = 7 AND stokno NOT IN "
-                     "(SELECT stokno FROM sepet WHERE carino = ?) ORDER BY stokno LIMIT ?");
-        q.args(kCarino, kLines);
+        // A run stopped half-way leaves its lines in the basket of the benchmark's own database.
+        db.query("DELETE FROM sepet WHERE carino = ?").args(kCarino).exec();
+        auto q = db.query("SELECT stokno, barkod, oem1 FROM stoklar WHERE aktif = 1 AND stokno % 1999 = 7 "
+                          "ORDER BY stokno LIMIT ?");
+        q.args(kLines);
         while (q.next()) {
             const int i = int(out.codes.size());
             QString code = q.toString(1);
