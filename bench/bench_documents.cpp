@@ -8,6 +8,7 @@
 //   build/bench/bench_documents [runs]
 
 #include "appserverprocess.h"
+#include "beside.h"
 
 #include "appserver/storage/db.h"
 #include "rpc/proxy.h"
@@ -35,27 +36,6 @@
 using namespace dovrek;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
-}
-
-template<class F>
-double ms(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Peak resident memory of this process so far, in bytes.
 qint64 peakRss()
@@ -182,11 +162,11 @@ int main(int argc, char **argv)
     httplib::Client http("127.0.0.1", server.port());
     for (int i = 0; i < runs; ++i) {
         progress = 0;
-        doc.push_back(ms([&] {
+        doc.push_back(::bench::milliseconds([&] {
             if (!fetch(9001, &progress))
                 std::fprintf(stderr, "fetch failed\n");
         }));
-        bare.push_back(ms([&] {
+        bare.push_back(::bench::milliseconds([&] {
             qint64 n = 0;
             http.Get("/exe/DovrekSetup.exe", [&](const char *, size_t len) {
                 n += qint64(len);
@@ -196,13 +176,13 @@ int main(int argc, char **argv)
     }
     std::printf("10 MB document to a file: median %.1f ms (bare download of the same bytes %.1f ms), ratio %.2f; "
                 "%d progress reports at 50 ms in the last run\n",
-        median(doc), median(bare), median(doc) / std::max(0.001, median(bare)), progress);
+        ::bench::median(doc), ::bench::median(bare), ::bench::median(doc) / std::max(0.001, ::bench::median(bare)), progress);
 
     // 100 MB: peak memory growth.
     resetPeakRss();
     const qint64 before = currentRss();
     SavedFile big;
-    double hundred = ms([&] { big = fetch(9002, nullptr); });
+    double hundred = ::bench::milliseconds([&] { big = fetch(9002, nullptr); });
     const qint64 growth = peakRss() - before;
     std::printf("100 MB document (%s, %lld bytes on disk): %.0f ms, peak memory growth %.2f MB (%.4f x the file; limit 2.5 x)\n",
         big ? "saved" : "NOT saved", qint64(QFileInfo(big.path).size()), hundred, double(growth) / 1048576.0,
@@ -214,13 +194,13 @@ int main(int argc, char **argv)
     c.open(); // the file helper closed it after its call
     TServerMethods1Client proxy(&c);
     for (int i = 0; i < 200; ++i) {
-        mail.push_back(ms([&] {
+        mail.push_back(::bench::milliseconds([&] {
             proxy.MailGonserCariNormal(QStringLiteral("DEMO-BAYI"), QStringLiteral("Ölçüm"), QStringLiteral("F"), {}, {}, {}, {}, {}, {},
                 {}, {}, {}, QStringLiteral("BAYI"), {}, {}, {}, text);
         }));
-        small.push_back(ms([&] { proxy.KayanYaziGetir(); }));
+        small.push_back(::bench::milliseconds([&] { proxy.KayanYaziGetir(); }));
     }
     std::printf("mail call with the relay silent: median %.2f ms, p99 %.2f ms (small call %.2f ms, p99 %.2f ms), ratio %.2f\n",
-        median(mail), percentile(mail, 0.99), median(small), percentile(small, 0.99), median(mail) / std::max(0.001, median(small)));
+        ::bench::median(mail), ::bench::percentile(mail, 0.99), ::bench::median(small), ::bench::percentile(small, 0.99), ::bench::median(mail) / std::max(0.001, ::bench::median(small)));
     return 0;
 }

@@ -10,6 +10,7 @@
 //   build/bench/bench_salesperson [runs]
 
 #include "benchclient.h"
+#include "beside.h"
 #include "customerchoice.h"
 #include "fakeserver.h"
 
@@ -46,15 +47,6 @@ using namespace dovrek::server;
 using dovrek::bench::median;
 
 namespace {
-
-template<class F>
-double ms(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 constexpr int kAccounts = 5000;
 constexpr int kParts = 1000;
@@ -127,7 +119,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 20;
-    bench::ConsoleMessages console;
+    dovrek::bench::ConsoleMessages console;
     setMessagePresenter(&console);
 
     QTemporaryDir dir;
@@ -179,8 +171,8 @@ int main(int argc, char **argv)
         std::vector<double> served, limit;
         int rows = 0;
         for (int i = 0; i < runs; ++i) {
-            served.push_back(ms([&] { rows = search(text); }));
-            limit.push_back(ms([&] { bare(text); }));
+            served.push_back(::bench::milliseconds([&] { rows = search(text); }));
+            limit.push_back(::bench::milliseconds([&] { bare(text); }));
         }
         std::printf("CariAra over %d accounts, \"%s\" (%d rows): median %6.1f ms  max %6.1f ms  (limit: the bare scoped search "
                     "%6.1f ms, ratio %.2f)\n",
@@ -219,12 +211,12 @@ int main(int argc, char **argv)
             std::vector<double> painted, alone;
             int rows = 0;
             for (int i = 0; i < runs; ++i) {
-                painted.push_back(ms([&] {
+                painted.push_back(::bench::milliseconds([&] {
                     QTest::keyClick(s.NEdit1, Qt::Key_Return);
                     s.cxGrid1->view()->viewport()->repaint();
                 }));
                 rows = s.CARILER.recordCount();
-                alone.push_back(ms([&] {
+                alone.push_back(::bench::milliseconds([&] {
                     bag.open();
                     TServerMethods1Client proxy(&bag);
                     proxy.CariAra(bilgi.copy(), text);
@@ -251,11 +243,11 @@ int main(int argc, char **argv)
         r.Button1->click();
         std::vector<double> shown, alone;
         for (int i = 0; i < runs; ++i) {
-            shown.push_back(ms([&] {
+            shown.push_back(::bench::milliseconds([&] {
                 r.Button1->click();
                 r.cxGrid1->view()->viewport()->repaint();
             }));
-            alone.push_back(ms([&] {
+            alone.push_back(::bench::milliseconds([&] {
                 fakeBag.open();
                 TServerMethods1Client proxy(&fakeBag);
                 proxy.RaporAlinanSiparisler(bilgi.copy(), 0, 0);
@@ -297,8 +289,8 @@ int main(int argc, char **argv)
         std::vector<double> served, limit;
         qint64 size = 0;
         for (int i = 0; i < std::max(3, runs / 4); ++i) {
-            served.push_back(ms([&] { size = report(); }));
-            limit.push_back(ms([&] { plain(); }));
+            served.push_back(::bench::milliseconds([&] { size = report(); }));
+            limit.push_back(::bench::milliseconds([&] { plain(); }));
         }
         std::printf("purchases and sales table of %d parts (RaporGetir 7, %lld bytes): median %6.1f ms  max %6.1f ms  (limit: "
                     "the PDF writer with the same rows %6.1f ms, ratio %.2f)\n",

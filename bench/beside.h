@@ -44,6 +44,12 @@ double nanoseconds(F &&f)
     return double(t.nsecsElapsed());
 }
 
+template<class F>
+double milliseconds(F &&f)
+{
+    return nanoseconds(std::forward<F>(f)) / 1e6;
+}
+
 // Wall and thread CPU time of each run of a step.
 struct Samples {
     std::vector<double> wall, cpu;
