@@ -3,11 +3,13 @@
 #include "windowtest.h"
 
 #include "client/content/documentspage.h"
+#include "client/shell/startup.h"
 #include "platform/folders.h"
 #include "platform/testing/messagerecorder.h"
 #include "platform/testing/shellrecorder.h"
 #include "rpc/proxy.h"
 #include "rpc/serverfile.h"
+#include "slowrelay.h"
 #include "widgets/grid/gridview.h"
 
 #include <QCryptographicHash>
@@ -67,6 +69,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home.setUp());
+        prepareApplication(); // the program's look, as in the pictures
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER, QStringList{"--demo-register-any"});
@@ -79,15 +82,18 @@ private slots:
     }
     void cleanupTestCase() { server.reset(); }
 
-    // The list shows an icon of every type; the 10 MB document downloads on a worker: the UI
-    // thread never stalls over 50 ms, the row's progress is repainted at most every ~50 ms and
-    // ends at 100, and the file on the desktop is the server's, byte for byte.
+    // The list shows an icon of every type; the 10 MB document downloads on a worker, paced to a
+    // few seconds as over a dealer's line: the row's progress takes many values while the bytes
+    // arrive, repainted at most every ~50 ms, and ends at 100; the UI thread is never late by
+    // more than 50 ms; the file on the desktop is the server's, byte for byte.
     void largeDocumentWithProgressAndAnIdleWindow()
     {
         ScopedIdentitySources id(test::workstation(QStringLiteral("DEMO-BAYI")));
         MessageRecorder messages;
         ShellRecorder shell;
-        TForm1 w(test::clientConfig(*server));
+        test::SlowRelay line(server->port(), 4'000'000);
+        QVERIFY(line.listening());
+        TForm1 w(test::clientConfig(line.port()));
         QVERIFY(test::signInAndLoad(w, QStringLiteral("BAYI"), QStringLiteral("BAYI123")));
         w.resize(1366, 768);
         auto *page = child<DocumentsPage>(&w, "documentsPage");
@@ -115,7 +121,7 @@ private slots:
         bool shot = false;
         connect(&heartbeat, &QTimer::timeout, this, [&] {
             worstGap = std::max(worstGap, beat.restart());
-            if (!shot && !watch.values.isEmpty() && watch.values.last() > 0 && watch.values.last() < 100) {
+            if (!shot && !watch.values.isEmpty() && watch.values.last() >= 30 && watch.values.last() < 70) {
                 shot = true;
                 test::screenshot(&w, "documents-download");
                 beat.restart(); // the picture is the test's, not the window's
@@ -132,16 +138,17 @@ private slots:
         QVERIFY(done.wait(30000));
         heartbeat.stop();
         const qint64 ms = took.elapsed();
-        if (!shot) // too fast to catch half-way: the row as the download left it
-            test::screenshot(&w, "documents-download");
+        QVERIFY(shot);
         const QString saved = done.first().first().toString();
         QCOMPARE(saved, QDir(GetDesktop()).filePath(name));
         QCOMPARE(sha256Of(saved), sha256Of(serverDocument(name)));
-        // The transfer runs beside the UI, which is never held for much of it. The 50 ms figure is
-        // the benchmark's, on a quiet machine; a loaded or sanitized test run only shows the shape.
-        QVERIFY2(worstGap <= std::max<qint64>(50, ms / 2),
-            qPrintable(QStringLiteral("the UI thread stalled %1 ms of %2").arg(worstGap).arg(ms)));
-        QVERIFY(!watch.values.isEmpty());
+        QVERIFY2(worstGap - heartbeat.interval() <= 50,
+            qPrintable(QStringLiteral("the UI thread was late by %1 ms").arg(worstGap - heartbeat.interval())));
+        QSet<int> whileArriving;
+        for (int v : watch.values)
+            if (v < 100)
+                whileArriving << v;
+        QVERIFY2(whileArriving.size() >= 10, qPrintable(QStringLiteral("%1 values in %2 ms").arg(whileArriving.size()).arg(ms)));
         QCOMPARE(watch.values.last(), 100);
         // At most one repaint per interval, give or take the first and the last.
         QVERIFY2(watch.values.size() <= ms / DocumentsPage::kRepaintMs + 3,

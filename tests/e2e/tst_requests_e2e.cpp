@@ -4,6 +4,7 @@
 #include "windowtest.h"
 
 #include "client/content/dosyaindir.h"
+#include "client/shell/startup.h"
 #include "client/users/formistekyeni.h"
 #include "client/users/kullanicikayit.h"
 #include "client/users/mailform.h"
@@ -75,6 +76,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(home.setUp());
+        prepareApplication(); // the program's look, as in the pictures
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         server = std::make_unique<AppServerProcess>(DOVREK_APPSERVER, QStringList{"--demo-register-any"});

@@ -2,6 +2,7 @@
 #include "xlsxsheet.h"
 #include "data/dataset.h"
 #include "data/money.h"
+#include "widgets/grid/griddelegate.h"
 #include "widgets/grid/gridfilterpopup.h"
 #include "widgets/grid/gridfooter.h"
 #include "widgets/grid/gridgroupmodel.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -1037,6 +1039,37 @@ private slots:
         // Rows 0 and 2 share their background: checked and unchecked differ, and so do 100 % and 50 %.
         QVERIFY(cell(0, 2) != cell(2, 2));
         QVERIFY(cell(0, 3) != cell(2, 3));
+    }
+
+    // Under the program's style sheet a button cell looks like the program's buttons and a progress
+    // cell like its progress bars, not like the grid they sit in.
+    void buttonAndProgressCellsFollowTheStyleSheet()
+    {
+        TableData t;
+        for (const char *f : {"AD", "ORAN"})
+            t.columns.emplace_back(FieldDef{QString::fromLatin1(f), FieldType::Int32});
+        t.columns[0].appendInt(1);
+        t.columns[1].appendInt(50);
+        t.rowCount = 1;
+        m_ds.load(t);
+        qApp->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); border: none; }"
+                                           "QProgressBar { background-color: rgb(0, 0, 255); border: none; }"
+                                           "QProgressBar::chunk { background-color: rgb(0, 255, 0); }"));
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet({}); });
+        std::vector<GridColumn> cols{
+            {.field = "AD", .width = 120, .kind = CellKind::Button, .buttonText = QStringLiteral("İndir")},
+            {.field = "ORAN", .width = 200, .kind = CellKind::ProgressBar},
+        };
+        m_grid = std::make_unique<GridView>(GridOptions{.gridName = "g", .viewName = kView}, cols);
+        m_grid->setDataset(&m_ds);
+        m_grid->resize(600, 300);
+        auto *view = grid().view();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect button = GridDelegate::buttonRect(view->visualRect(grid().proxy()->index(0, 0)));
+        QCOMPARE(QColor(shot.pixel(button.left() + 3, button.center().y())), QColor(255, 0, 0));
+        const QRect bar = view->visualRect(grid().proxy()->index(0, 1));
+        QCOMPARE(QColor(shot.pixel(bar.left() + bar.width() / 5, bar.center().y())), QColor(0, 255, 0));
+        QCOMPARE(QColor(shot.pixel(bar.right() - bar.width() / 5, bar.center().y())), QColor(0, 0, 255));
     }
 
     void ownerDrawnCellGetsItsRow()

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace dovrek {
 
@@ -83,6 +85,21 @@ void GridDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QMo
     p->restore();
 }
 
+template <class W>
+const QWidget *GridDelegate::lookOf(QPointer<W> &standIn, const QWidget *view) const
+{
+    if (!view)
+        return nullptr;
+    if (!standIn || standIn->parentWidget() != view) {
+        delete standIn.data();
+        standIn = new W(const_cast<QWidget *>(view));
+        standIn->setAttribute(Qt::WA_DontShowOnScreen);
+        standIn->hide();
+        standIn->ensurePolished();
+    }
+    return standIn;
+}
+
 void GridDelegate::paintData(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index,
                              const GridColumn &c, const QColor &textColor) const
 {
@@ -138,7 +155,9 @@ void GridDelegate::paintData(QPainter *p, const QStyleOptionViewItem &opt, const
         bar.text = QString::number(bar.progress) + QLatin1Char('%');
         bar.textVisible = true;
         bar.state = QStyle::State_Enabled | QStyle::State_Horizontal;
-        styleOf(opt)->drawControl(QStyle::CE_ProgressBar, &bar, p, opt.widget);
+        const QWidget *look = lookOf(m_progressLook, opt.widget);
+        bar.palette = look ? look->palette() : opt.palette;
+        styleOf(opt)->drawControl(QStyle::CE_ProgressBar, &bar, p, look);
         break;
     }
     case CellKind::Button: {
@@ -150,7 +169,9 @@ void GridDelegate::paintData(QPainter *p, const QStyleOptionViewItem &opt, const
             button.iconSize = c.images.front().deviceIndependentSize().toSize();
         }
         button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        styleOf(opt)->drawControl(QStyle::CE_PushButton, &button, p, opt.widget);
+        const QWidget *look = lookOf(m_buttonLook, opt.widget);
+        button.palette = look ? look->palette() : opt.palette;
+        styleOf(opt)->drawControl(QStyle::CE_PushButton, &button, p, look);
         break;
     }
     case CellKind::OwnerDrawn: // without a painter: its text, if it has one

@@ -2,7 +2,11 @@
 
 #include "widgets/grid/gridcolumn.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
+
+class QProgressBar;
+class QPushButton;
 
 namespace dovrek {
 
@@ -40,8 +44,15 @@ private:
 
     void paintSearchMark(QPainter *p, const QRect &textRect, const QString &text, const GridColumn &c) const;
 
+    // Under the program's style sheet a button or progress cell is drawn by the rules for its own
+    // kind of widget, not the grid's: a hidden widget of that kind, a child of the view, stands in.
+    template <class W>
+    const QWidget *lookOf(QPointer<W> &standIn, const QWidget *view) const;
+
     const GridModel *m_model;
     const GridStyle *m_style;
+    mutable QPointer<QPushButton> m_buttonLook;
+    mutable QPointer<QProgressBar> m_progressLook;
     QPersistentModelIndex m_searchIndex;
     int m_searchLength = 0;
 };
