@@ -1,6 +1,7 @@
 // Generating the demo data into a new database, beside its limit: SQLite writing the same part rows
 // and building the same search index from them, with nothing to generate (an INSERT … SELECT copy
-// of the generated parts into a second database, then the index built over the copy).
+// of the generated parts into a second database, then the index built over the copy and the folded
+// codes copied in their order).
 //
 //   build/bench/bench_demodata [parts=50000] [runs=2] [--benchmark-database]
 //
@@ -74,7 +75,8 @@ int main(int argc, char **argv)
         const double generated = msSince(t);
         const double generatedCpu = cpuMs() - cpu0;
 
-        // The limit: the same rows written by SQLite alone, and the same index built over them.
+        // The limit: the same rows written by SQLite alone, the same index built over them and the same
+        // folded codes copied.
         t.restart();
         cpu0 = cpuMs();
         {
@@ -84,10 +86,11 @@ int main(int argc, char **argv)
             ensureSchema(db);
             db.execScript(("ATTACH DATABASE '" + path.toStdString() + "' AS demo;").c_str());
             db.execScript("PRAGMA foreign_keys=OFF; PRAGMA cache_size=-262144; BEGIN;" // the generator's cache
-                          "DROP TRIGGER stoklar_ara_ekle;"
+                          "DROP TRIGGER stoklar_ara_ekle; DROP TRIGGER part_codes_part_inserted;"
                           "INSERT INTO main.stoklar SELECT * FROM demo.stoklar;"
                           "INSERT INTO main.stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);" // as the generator
                           "INSERT INTO main.stok_ara (rowid, metin) SELECT rowid, metin FROM demo.stok_ara;"
+                          "INSERT INTO main.part_codes SELECT * FROM demo.part_codes;"
                           "COMMIT;");
         }
         const double limit = msSince(t);

@@ -2,7 +2,7 @@
 // 1,000,000, kept in DOVREK_BENCH_DB as the other server benchmarks keep it), each figure beside
 // its limit in the same run:
 //  - matching 500 codes on the server (QuickOrderMatch through the service, answer encoded);
-//    limit: the 500 bare trigram lookups underneath, no exact check, no pricing, no encoding;
+//    limit: the 500 bare lookups of the folded codes underneath, no part read, no pricing, no encoding;
 //  - adding 500 lines in one call (QuickOrderAdd); limit: the same 500 rows inserted in one
 //    transaction with prices given, no pricing and no checks;
 //  - the preview: "Eşleştir" in the window to the grid painted, the server's answer from a
@@ -125,8 +125,8 @@ void BM_MatchOnTheServer(benchmark::State &state)
         }) / 1e6);
         limitMs.push_back(bench::nanoseconds([&] {
             for (const QString &code : sample().codes) {
-                auto q = db.query("SELECT rowid FROM stok_ara WHERE stok_ara MATCH ?1 LIMIT 10");
-                q.bind(1, QString(QLatin1Char('"') + foldSearchText(code) + QLatin1Char('"')));
+                auto q = db.query("SELECT stokno FROM part_codes WHERE code = ?1 LIMIT 10");
+                q.bind(1, foldSearchText(code));
                 while (q.next())
                     benchmark::DoNotOptimize(q.toInt64(0));
             }

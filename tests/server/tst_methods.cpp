@@ -20,6 +20,19 @@ using namespace dovrek::server;
 
 using Fixture = dovrek::test::BusinessFixture;
 
+namespace {
+
+// Rows of the folded codes table that are not the parts' codes folded now, and the other way round.
+int partCodesDifferFromTheParts(Db &db)
+{
+    auto q = db.query("SELECT (SELECT COUNT(*) FROM (SELECT code, stokno FROM part_codes EXCEPT SELECT code, stokno FROM "
+                      "part_code_list) a) + (SELECT COUNT(*) FROM (SELECT code, stokno FROM part_code_list EXCEPT "
+                      "SELECT code, stokno FROM part_codes) b)");
+    return q.next() ? q.toInt(0) : -1;
+}
+
+} // namespace
+
 class TestServerMethods : public QObject {
     Q_OBJECT
 
@@ -338,7 +351,8 @@ private slots:
         QCOMPARE(q.toString(0), document);
     }
 
-    // The demo builds its index in one pass after the parts, then puts the triggers back.
+    // The demo builds its index and its folded codes in one pass after the parts, then puts the
+    // triggers back.
     void demoSearchIndexIsWhatTheTriggersWrite()
     {
         Fixture f({}, true);
@@ -351,15 +365,46 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.toInt(0), 200);
         QCOMPARE(q.toInt(1), 200);
+        QCOMPARE(partCodesDifferFromTheParts(db), 0);
+        auto codes = db.query("SELECT COUNT(DISTINCT stokno), COUNT(*) FROM part_codes");
+        QVERIFY(codes.next());
+        QCOMPARE(codes.toInt(0), 200);
+        QVERIFY(codes.toInt(1) >= 200 * 4); // main, producer, OE and EAN codes at least
         auto triggers = db.query(postgres
                 ? "SELECT COUNT(*) FROM pg_trigger WHERE tgenabled = 'O' AND tgname IN ('stoklar_ara', "
-                  "'stok_barkodlari_ara') AND tgrelid IN ('stoklar'::regclass, 'stok_barkodlari'::regclass)"
+                  "'stok_barkodlari_ara', 'part_codes_forget', 'part_codes_learn') "
+                  "AND tgrelid IN ('stoklar'::regclass, 'stok_barkodlari'::regclass)"
                 : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('stoklar', "
                   "'stok_barkodlari')");
         QVERIFY(triggers.next());
-        QCOMPARE(triggers.toInt(0), postgres ? 2 : 5);
-        db.execScript("UPDATE stoklar SET adi = 'ZZQQ DENEME' WHERE stokno = 7");
+        QCOMPARE(triggers.toInt(0), postgres ? 6 : 14);
+        db.execScript("UPDATE stoklar SET adi = 'ZZQQ DENEME', oem2 = 'ZQ-77 1' WHERE stokno = 7");
         QCOMPARE(findParts(db, "ZZQQ"), std::vector<qint64>{7});
+        QCOMPARE(findPartsByCode(db, "zq771", 10), std::vector<qint64>{7});
+    }
+
+    // A database of the version before the folded codes gets them for the parts it holds.
+    void olderDatabaseGetsTheFoldedCodesOfItsParts()
+    {
+        if (dovrek::test::testingPostgres())
+            QSKIP("PostgreSQL databases are made whole, never migrated");
+        QTemporaryDir dir;
+        Db db(dir.filePath("v5.db"));
+        ensureSchema(db, 5);
+        db.execScript("INSERT INTO stoklar (stokno, barkod, uretici_kodu, oem1, barkod_barkodno, adi, eklenme_tarihi) VALUES "
+                      "(1, '04E-115 561', 'HF 300', '1k0.698.151', '8691234567890', 'FİLTRE', '2026-01-01'),"
+                      "(2, 'A-1', '', 'hf300', '', 'BALATA', '2026-01-01');"
+                      "INSERT INTO stok_barkodlari (barkod, stokno) VALUES ('8680000000011', 2);");
+        ensureSchema(db);
+        QCOMPARE(schemaVersion(db), kSchemaVersion);
+        QCOMPARE(partCodesDifferFromTheParts(db), 0);
+        QCOMPARE(findPartsByCode(db, "04e115561", 10), std::vector<qint64>{1});
+        QCOMPARE(findPartsByCode(db, "1K0 698 151", 10), std::vector<qint64>{1});
+        QCOMPARE(findPartsByCode(db, "HF-300", 10), (std::vector<qint64>{1, 2}));
+        QCOMPARE(findPartsByCode(db, "8680000000011", 10), std::vector<qint64>{2});
+        QCOMPARE(findPartsByCode(db, "FİLTRE", 10), std::vector<qint64>{}); // a name is no code
+        db.execScript("UPDATE stoklar SET oem1 = '' WHERE stokno = 2"); // the triggers came with the table
+        QCOMPARE(findPartsByCode(db, "HF-300", 10), std::vector<qint64>{1});
     }
 
     void searchAnswerIsPricedForTheAccount_data()

@@ -143,6 +143,53 @@ private slots:
         QCOMPARE(describe(byLine.at(2)), QString("3"));
     }
 
+    // The folded codes follow every change of a part's codes, its further barcodes and whether it is sold.
+    void matchingFollowsChangesOfTheCodes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("parts");
+        QTest::newRow("main code changed: the old one is gone")
+            << "UPDATE stoklar SET barkod = '04E-115-562' WHERE stokno = 10" << "04E115561" << "";
+        QTest::newRow("main code changed: the new one answers")
+            << "UPDATE stoklar SET barkod = '04E-115-562' WHERE stokno = 10" << "04e 115 562" << "10";
+        QTest::newRow("OE number removed") << "UPDATE stoklar SET oem1 = '' WHERE stokno = 1" << "HF300" << "3";
+        QTest::newRow("OE number added") << "UPDATE stoklar SET oem4 = 'hf.300' WHERE stokno = 12" << "HF300" << "1,3,12";
+        QTest::newRow("a changed name leaves the codes") << "UPDATE stoklar SET adi = 'HF300' WHERE stokno = 15" << "HF300"
+                                                         << "1,3";
+        QTest::newRow("further barcode removed") << "DELETE FROM stok_barkodlari WHERE barkod = '8690000000011'"
+                                                 << "8690000000011" << "";
+        QTest::newRow("further barcode moved to another part")
+            << "UPDATE stok_barkodlari SET stokno = 12 WHERE barkod = '8690000000011'" << "8690000000011" << "12";
+        QTest::newRow("further barcode removed, the EAN still has that code")
+            << "UPDATE stoklar SET barkod_barkodno = '869-0000000011' WHERE stokno = 11;"
+               "DELETE FROM stok_barkodlari WHERE barkod = '8690000000011'"
+            << "8690000000011" << "11";
+        QTest::newRow("one of two alike codes removed")
+            << "UPDATE stoklar SET oem2 = 'HF-300' WHERE stokno = 1; UPDATE stoklar SET oem1 = '' WHERE stokno = 1"
+            << "HF300" << "1,3";
+        QTest::newRow("part deactivated") << "UPDATE stoklar SET aktif = 0 WHERE stokno = 10" << "1K0698151" << "";
+        QTest::newRow("part sold again") << "UPDATE stoklar SET aktif = 1 WHERE stokno = 13" << "Z1" << "13";
+        QTest::newRow("part deleted") << "DELETE FROM kampanya_fiyatlari WHERE stokno = 15; DELETE FROM stoklar WHERE stokno = 15"
+                                      << "115561" << "";
+        QTest::newRow("new part") << "INSERT INTO stoklar (stokno, barkod, finish_kod, adi, eklenme_tarihi) VALUES "
+                                     "(20, 'Y-20', '7 700 123', 'YENİ', '2026-01-01')"
+                                  << "7700123" << "20";
+    }
+    void matchingFollowsChangesOfTheCodes()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, code);
+        QFETCH(QString, parts);
+        QuickOrder q;
+        {
+            Db db(q.path);
+            db.execScript(change.toUtf8().constData());
+        }
+        const auto byLine = partsByLine(*q.match({code}));
+        QCOMPARE(describe(byLine.count(0) ? byLine.at(0) : std::set<int>{}), parts);
+    }
+
     void matchedPartsArePricedAsTheBasketPricesThem()
     {
         QuickOrder q;

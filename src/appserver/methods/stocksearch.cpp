@@ -94,31 +94,9 @@ std::vector<qint64> findPartsByCode(Db &db, const QString &code, int cap)
     const QString folded = foldSearchText(code);
     if (folded.isEmpty() || cap <= 0)
         return out;
-    if (folded.size() < 3) {
-        // Too short for the trigram index: only a main code or barcode, through their own indexes.
-        auto q =
-            db.query("SELECT stokno FROM stoklar WHERE barkod IN (?1, ?2) AND aktif = 1 UNION "
-                     "SELECT s.stokno FROM stok_barkodlari b JOIN stoklar s ON s.stokno = b.stokno AND s.aktif = 1 "
-                     "WHERE b.barkod IN (?1, ?2) ORDER BY 1 LIMIT ?3");
-        q.bind(1, code.trimmed()).bind(2, folded).bind(3, cap);
-        while (q.next())
-            out.push_back(q.toInt64(0));
-        return out;
-    }
-    // The index finds the parts whose text holds the code; a code piece must then equal it whole.
-    const bool postgres = db.engine() == Engine::PostgreSQL;
-    static const std::string pieces[2] = {"s.stokno = a.rowid AND s.aktif = 1 WHERE stok_ara MATCH ?1", "s.stokno = a.stokno AND s.aktif = 1 WHERE a.metin LIKE ?1"};
-    static const std::string joined[2] = {"group_concat(b.barkod, '|')", "string_agg(b.barkod, '|')"};
-    auto q = db.query(
-        "SELECT s.stokno FROM stok_ara a JOIN stoklar s ON " + pieces[postgres]
-        + " AND instr('|' || dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.oem1, s.oem2, "
-          "    s.oem3, s.oem4, s.oemno, s.barkod_barkodno, "
-          "    (SELECT " + joined[postgres] + " FROM stok_barkodlari b WHERE b.stokno = s.stokno)) || '|', ?2) > 0 "
-          "ORDER BY s.stokno LIMIT ?3");
-    // Folded text holds neither a quote nor % or _.
-    q.bind(1, postgres ? QString(QLatin1Char('%') + folded + QLatin1Char('%')) : QString(QLatin1Char('"') + folded + QLatin1Char('"')))
-        .bind(2, QString(QLatin1Char('|') + folded + QLatin1Char('|')))
-        .bind(3, cap);
+    auto q = db.query("SELECT c.stokno FROM part_codes c JOIN stoklar s ON s.stokno = c.stokno AND s.aktif = 1 "
+                      "WHERE c.code = ?1 ORDER BY c.stokno LIMIT ?2");
+    q.args(folded, cap);
     while (q.next())
         out.push_back(q.toInt64(0));
     return out;

@@ -26,7 +26,7 @@ PartSearch parsePartSearch(const QString &text);
 
 // Active parts one of whose codes (main code, producer code, finish code, OE numbers, barcodes)
 // equals the code as the search folds it, so "04E-115 561" finds "04E115561"; names do not count.
-// In stock-number order, at most cap.
+// One lookup in the table of folded codes; in stock-number order, at most cap.
 std::vector<qint64> findPartsByCode(Db &db, const QString &code, int cap);
 
 // Active parts matching the text: any part of a code, OE number, barcode or name, in stock-number

@@ -4,6 +4,7 @@
 #include "appserver/pricing.h"
 #include "db.h"
 #include "pictures.h"
+#include "schema.h"
 #include "workstations.h"
 
 #include <QBuffer>
@@ -316,54 +317,63 @@ const AccountSpec kAccounts[] = {
     {1014, "120.01.014", "MARMARA DİZEL", 3, "KOCAELİ", "İZMİT", "SERKAN DOĞAN", true},
 };
 
-// Many parts at once: the triggers that keep the search index current row by row (on the parts and
-// on their further barcodes) are put aside, and the index is built in one pass over all parts when
-// they are in; then the triggers go back as they were. Row by row, each further barcode rewrote its
-// part's index entry, and indexing 1,000,000 parts took minutes.
-class BulkSearchIndex {
-public:
-    explicit BulkSearchIndex(Db &db)
-        : m_db(db)
-    {
-        if (m_db.engine() == Engine::PostgreSQL) {
-            // Only the two index triggers: the foreign keys' own triggers keep checking.
-            m_db.execScript("ALTER TABLE stoklar DISABLE TRIGGER stoklar_ara;"
-                            "ALTER TABLE stok_barkodlari DISABLE TRIGGER stok_barkodlari_ara;");
-            return;
-        }
-        // By name: a trigger on these tables for anything else keeps running while the parts go in.
-        auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('stoklar_ara_ekle', "
-                            "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil')");
-        while (q.next())
-            m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
-        for (const auto &[name, sql] : m_triggers)
-            m_db.execScript(("DROP TRIGGER \"" + name + "\";").c_str());
-    }
-    // Left without it, the generation failed: its transaction rolls back, triggers included.
-    void build()
-    {
-        if (m_db.engine() == Engine::PostgreSQL) {
-            m_db.execScript("DELETE FROM stok_ara;"
-                            "INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni;"
-                            "ALTER TABLE stoklar ENABLE TRIGGER stoklar_ara;"
-                            "ALTER TABLE stok_barkodlari ENABLE TRIGGER stok_barkodlari_ara;"
-                            "ANALYZE stoklar; ANALYZE stok_ara;");
-            return;
-        }
-        // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
-        // segments to merge again and again. Back to the usual size for the updates that follow.
-        m_db.execScript("DELETE FROM stok_ara;"
-                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);"
-                        "INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;"
-                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 1048576);");
-        for (const auto &[name, sql] : m_triggers)
-            m_db.execScript((sql + ";").c_str());
-    }
+// PostgreSQL: only these triggers are put aside; the foreign keys' own triggers keep checking.
+constexpr const char *kBulkTriggers[] = {"stoklar stoklar_ara", "stok_barkodlari stok_barkodlari_ara",
+    "stoklar part_codes_forget", "stoklar part_codes_learn", "stok_barkodlari part_codes_forget",
+    "stok_barkodlari part_codes_learn"};
 
-private:
-    Db &m_db;
-    std::vector<std::pair<std::string, std::string>> m_triggers; // name, statement
-};
+void switchBulkTriggers(Db &db, const char *how)
+{
+    std::string sql;
+    for (const char *tableAndTrigger : kBulkTriggers) {
+        const std::string t = tableAndTrigger;
+        const size_t blank = t.find(' ');
+        sql += "ALTER TABLE " + t.substr(0, blank) + " " + how + " TRIGGER " + t.substr(blank + 1) + ";";
+    }
+    db.execScript(sql.c_str());
+}
+
+} // namespace
+
+BulkPartIndexes::BulkPartIndexes(Db &db)
+    : m_db(db)
+{
+    if (m_db.engine() == Engine::PostgreSQL) {
+        switchBulkTriggers(m_db, "DISABLE");
+        return;
+    }
+    // By name: a trigger on these tables for anything else keeps running while the parts go in.
+    auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (name IN ('stoklar_ara_ekle', "
+                        "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil') "
+                        "OR name GLOB 'part_codes_*')");
+    while (q.next())
+        m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
+    for (const auto &[name, sql] : m_triggers)
+        m_db.execScript(("DROP TRIGGER \"" + name + "\";").c_str());
+}
+
+void BulkPartIndexes::build()
+{
+    if (m_db.engine() == Engine::PostgreSQL) {
+        m_db.execScript("DELETE FROM stok_ara;"
+                        "INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni;");
+        rebuildPartCodes(m_db);
+        switchBulkTriggers(m_db, "ENABLE");
+        m_db.execScript("ANALYZE stoklar; ANALYZE stok_ara; ANALYZE part_codes;");
+        return;
+    }
+    // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
+    // segments to merge again and again. Back to the usual size for the updates that follow.
+    m_db.execScript("DELETE FROM stok_ara;"
+                    "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);"
+                    "INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;"
+                    "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 1048576);");
+    rebuildPartCodes(m_db);
+    for (const auto &[name, sql] : m_triggers)
+        m_db.execScript((sql + ";").c_str());
+}
+
+namespace {
 
 // The account of kOverdueDemoDealer: its debts are overdue, so the overdue warning can be seen.
 constexpr int kOverdueAccount = 1002;
@@ -378,7 +388,7 @@ public:
         people();
         catalogueReferences();
         campaigns();
-        BulkSearchIndex index(m_db);
+        BulkPartIndexes index(m_db);
         parts();
         index.build();
         discounts();

@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace dovrek::server {
 
@@ -39,6 +42,21 @@ inline constexpr const char *kDemoDealer = "BAYI";
 inline constexpr const char *kOverdueDemoDealer = "BAYI4";
 
 bool hasBusinessData(Db &db);
+
+// Many parts at once: the triggers that keep the search index and the table of folded codes current
+// row by row (on the parts and on their further barcodes) are put aside while it lives, and build()
+// makes both in one pass over all parts when they are in, then puts the triggers back as they were.
+// Row by row, each further barcode rewrote its part's index entry, and indexing 1,000,000 parts took
+// minutes. Left without build(), the writing failed: its transaction rolls back, triggers included.
+class BulkPartIndexes {
+public:
+    explicit BulkPartIndexes(Db &db);
+    void build();
+
+private:
+    Db &m_db;
+    std::vector<std::pair<std::string, std::string>> m_triggers; // SQLite: name, statement
+};
 
 // The active demo users whose password is still the published one.
 QStringList demoUsersWithPublicPassword(Db &db);

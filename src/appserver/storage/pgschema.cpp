@@ -202,6 +202,47 @@ BEGIN
 END $$;
 CREATE TRIGGER stok_barkodlari_ara AFTER INSERT OR DELETE ON stok_barkodlari FOR EACH ROW EXECUTE FUNCTION stok_barkodlari_ara();
 
+-- Every code of a part, folded as the search folds it, under the code: an exact code is one B-tree
+-- lookup. Before a part's codes change the ones it has go; after it the ones it has then come back.
+CREATE TABLE part_codes (
+    code   TEXT COLLATE "C" NOT NULL,
+    stokno BIGINT NOT NULL,
+    PRIMARY KEY (code, stokno)
+);
+CREATE VIEW part_code_list (stokno, code) AS
+    SELECT s.stokno, c.code
+    FROM stoklar s, unnest(string_to_array(dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.oem1, s.oem2, s.oem3,
+        s.oem4, s.oemno, s.barkod_barkodno, (SELECT string_agg(b.barkod, '|') FROM stok_barkodlari b WHERE b.stokno = s.stokno)),
+        '|')) AS c(code)
+    WHERE c.code <> '';
+CREATE FUNCTION part_codes_forget() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM part_codes WHERE stokno = OLD.stokno AND code IN (SELECT code FROM part_code_list WHERE stokno = OLD.stokno);
+    IF TG_OP = 'DELETE' THEN
+        RETURN OLD;
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE FUNCTION part_codes_learn() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        INSERT INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = OLD.stokno
+            ON CONFLICT DO NOTHING;
+    END IF;
+    IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.stokno <> OLD.stokno) THEN
+        INSERT INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = NEW.stokno
+            ON CONFLICT DO NOTHING;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER part_codes_forget BEFORE DELETE OR UPDATE OF stokno, barkod, uretici_kodu, finish_kod, oem1, oem2, oem3,
+    oem4, oemno, barkod_barkodno ON stoklar FOR EACH ROW EXECUTE FUNCTION part_codes_forget();
+CREATE TRIGGER part_codes_learn AFTER INSERT OR UPDATE OF stokno, barkod, uretici_kodu, finish_kod, oem1, oem2, oem3,
+    oem4, oemno, barkod_barkodno ON stoklar FOR EACH ROW EXECUTE FUNCTION part_codes_learn();
+CREATE TRIGGER part_codes_forget BEFORE DELETE OR UPDATE ON stok_barkodlari FOR EACH ROW EXECUTE FUNCTION part_codes_forget();
+CREATE TRIGGER part_codes_learn AFTER INSERT OR DELETE OR UPDATE ON stok_barkodlari FOR EACH ROW
+    EXECUTE FUNCTION part_codes_learn();
+
 CREATE TABLE cari_iskontolari (
     carino    BIGINT NOT NULL REFERENCES cariler,
     markano   BIGINT NOT NULL DEFAULT 0,

@@ -508,6 +508,54 @@ ALTER TABLE giden_mailler ADD COLUMN son_hata TEXT NOT NULL DEFAULT '';
 CREATE INDEX giden_mailler_bekleyen ON giden_mailler (gonderildi, sonraki_deneme);
 )SQL";
 
+// Version 6: every code of a part (main, producer, finish, OE numbers, EAN and further barcodes),
+// folded as the parts search folds it, one row each under the code: an exact code is one B-tree
+// lookup instead of a search of the text index. Kept by triggers: before a part's codes change the
+// ones it has go, after it the ones it has then come back. The folded pieces hold only letters and
+// digits, so they make a JSON array as they are.
+constexpr const char *kVersion6 = R"SQL(
+CREATE TABLE part_codes (
+    code   TEXT NOT NULL,
+    stokno INTEGER NOT NULL,
+    PRIMARY KEY (code, stokno)
+) WITHOUT ROWID;
+CREATE VIEW part_code_list (stokno, code) AS
+    SELECT s.stokno, c.value
+    FROM stoklar s, json_each('["' || replace(dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.oem1, s.oem2, s.oem3,
+        s.oem4, s.oemno, s.barkod_barkodno, (SELECT group_concat(b.barkod, '|') FROM stok_barkodlari b WHERE b.stokno = s.stokno)),
+        '|', '","') || '"]') c
+    WHERE c.value <> '';
+CREATE TRIGGER part_codes_part_inserted AFTER INSERT ON stoklar BEGIN
+    INSERT OR IGNORE INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = new.stokno;
+END;
+CREATE TRIGGER part_codes_part_changing BEFORE UPDATE OF stokno, barkod, uretici_kodu, finish_kod, oem1, oem2, oem3, oem4,
+    oemno, barkod_barkodno ON stoklar BEGIN
+    DELETE FROM part_codes WHERE stokno = old.stokno AND code IN (SELECT code FROM part_code_list WHERE stokno = old.stokno);
+END;
+CREATE TRIGGER part_codes_part_changed AFTER UPDATE OF stokno, barkod, uretici_kodu, finish_kod, oem1, oem2, oem3, oem4,
+    oemno, barkod_barkodno ON stoklar BEGIN
+    INSERT OR IGNORE INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = new.stokno;
+END;
+CREATE TRIGGER part_codes_part_deleting BEFORE DELETE ON stoklar BEGIN
+    DELETE FROM part_codes WHERE stokno = old.stokno AND code IN (SELECT code FROM part_code_list WHERE stokno = old.stokno);
+END;
+CREATE TRIGGER part_codes_barcode_inserted AFTER INSERT ON stok_barkodlari BEGIN
+    INSERT OR IGNORE INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = new.stokno;
+END;
+CREATE TRIGGER part_codes_barcode_changing BEFORE UPDATE ON stok_barkodlari BEGIN
+    DELETE FROM part_codes WHERE stokno = old.stokno AND code IN (SELECT code FROM part_code_list WHERE stokno = old.stokno);
+END;
+CREATE TRIGGER part_codes_barcode_changed AFTER UPDATE ON stok_barkodlari BEGIN
+    INSERT OR IGNORE INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno IN (old.stokno, new.stokno);
+END;
+CREATE TRIGGER part_codes_barcode_deleting BEFORE DELETE ON stok_barkodlari BEGIN
+    DELETE FROM part_codes WHERE stokno = old.stokno AND code IN (SELECT code FROM part_code_list WHERE stokno = old.stokno);
+END;
+CREATE TRIGGER part_codes_barcode_deleted AFTER DELETE ON stok_barkodlari BEGIN
+    INSERT OR IGNORE INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = old.stokno;
+END;
+)SQL";
+
 // The clear passwords of version 1 become hashes; then the clear column goes.
 void hashClearPasswords(Db &db)
 {
@@ -522,13 +570,26 @@ void hashClearPasswords(Db &db)
     db.execScript("ALTER TABLE kullanicilar DROP COLUMN sifre;");
 }
 
+} // namespace
+
+void rebuildPartCodes(Db &db)
+{
+    // Sorted, the rows go to the end of the tree one after the other; a part's codes that fold
+    // alike lie next to each other and the conflict drops the second.
+    db.execScript("DELETE FROM part_codes;"
+                  "INSERT INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE true "
+                  "ORDER BY code, stokno ON CONFLICT DO NOTHING;");
+}
+
+namespace {
+
 struct Migration {
     int version;
     const char *script;
     void (*after)(Db &) = nullptr; // what SQL alone cannot do
 };
 
-const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5}};
+const Migration kMigrations[] = {{1, kVersion1}, {2, kVersion2, hashClearPasswords}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5}, {6, kVersion6, rebuildPartCodes}};
 
 bool tableExists(Db &db, const char *name)
 {
