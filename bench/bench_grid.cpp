@@ -389,6 +389,20 @@ void BM_EventLoopStall(benchmark::State &state)
         f.refill(kRows);
         state.ResumeTiming();
         QEventLoop loop;
+        // The session's script is written before the clock starts: after the refill has freed the
+        // previous 100,000 rows, the first larger allocation makes the allocator gather that freed
+        // memory (15–60 ms), which belongs to the refill, not to the session.
+        const int adi = f.grid->columnIndex(QStringLiteral("ADI"));
+        std::vector<std::function<void()>> actions{
+            [&] { f.grid->attach(); },
+            [&] { f.grid->proxy()->sort(adi, Qt::AscendingOrder); },
+            [&] { f.grid->proxy()->sort(adi, Qt::DescendingOrder); },
+        };
+        QScrollBar *bar = f.grid->view()->verticalScrollBar();
+        for (int i = 1; i <= 40; ++i)
+            actions.push_back([bar, i] { bar->setValue(bar->maximum() / 40 * i); });
+        actions.push_back([&] { f.grid->proxy()->sort(-1); });
+        actions.push_back([&] { loop.quit(); });
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, maxGap = 0;
@@ -406,17 +420,6 @@ void BM_EventLoopStall(benchmark::State &state)
             lastCpu = cpu;
         });
         heartbeat.start();
-        const int adi = f.grid->columnIndex(QStringLiteral("ADI"));
-        std::vector<std::function<void()>> actions{
-            [&] { f.grid->attach(); },
-            [&] { f.grid->proxy()->sort(adi, Qt::AscendingOrder); },
-            [&] { f.grid->proxy()->sort(adi, Qt::DescendingOrder); },
-        };
-        QScrollBar *bar = f.grid->view()->verticalScrollBar();
-        for (int i = 1; i <= 40; ++i)
-            actions.push_back([bar, i] { bar->setValue(bar->maximum() / 40 * i); });
-        actions.push_back([&] { f.grid->proxy()->sort(-1); });
-        actions.push_back([&] { loop.quit(); });
         for (size_t i = 0; i < actions.size(); ++i)
             QTimer::singleShot(int(5 + i * 5), &loop, [&, i] { steps.measure(actions[i]); });
         loop.exec();

@@ -8,6 +8,7 @@
 // the child's CPU time and context switches from /proc while the child idles.
 
 #include "client/config.h"
+#include "client/content/acilisreklam.h"
 #include "client/shell/startup.h"
 #include "client/shell/tform1.h"
 #include "client/signin/girisform.h"
@@ -36,7 +37,9 @@ using namespace dovrek;
 
 namespace {
 
-// The child: answers "MIN", "NORMAL" and "QUIT" on its standard input, says "READY" when idle.
+// The child: answers "FRONT" (its window takes the focus), "MIN", "NORMAL" and "QUIT" on its
+// standard input, says "READY" when idle. The bare program takes the focus when it comes up: it is
+// the other program in front of the client.
 int runChild(int argc, char **argv, bool bare)
 {
     QApplication app(argc, argv);
@@ -47,7 +50,8 @@ int runChild(int argc, char **argv, bool bare)
     } else {
         prepareApplication();
         form = std::make_unique<TForm1>(DeploymentConfig::fromEnvironment());
-        form->_acilisgoruldu = true; // no opening slideshow: it would wait for a click
+        // The opening slideshow would wait for a click (FormCreate forgets it was seen).
+        setSlideshowHook([](Tacilisreklam &) { return int(QDialog::Rejected); });
         testing::whenModalShown([](QWidget *modal) {
             if (auto *giris = qobject_cast<Tgirisform *>(modal))
                 giris->Button1->click();
@@ -63,7 +67,8 @@ int runChild(int argc, char **argv, bool bare)
     w->show();
     w->setGeometry(w->screen()->availableGeometry()); // no window manager maximises it under a bare X server
     if (bare)
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [w] {
+            w->activateWindow();
             std::printf("READY\n");
             std::fflush(stdout);
         });
@@ -72,7 +77,9 @@ int runChild(int argc, char **argv, bool bare)
         char line[64] = {};
         const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
         const QByteArray command = QByteArray(line, n > 0 ? int(n) : 0).trimmed();
-        if (command == "MIN")
+        if (command == "FRONT")
+            w->activateWindow(); // no window manager: the window takes the X input focus itself
+        else if (command == "MIN")
             w->showMinimized();
         else if (command == "NORMAL")
             w->showNormal();
@@ -160,28 +167,38 @@ double loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
 }
 
-// Idle and minimised figures of one child (the client or the bare program).
-std::pair<Figure, Figure> run(const QProcessEnvironment &env, bool bare, int seconds)
-{
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({bare ? QStringLiteral("--bare") : QStringLiteral("--client")});
-    child.start();
-    if (!waitForLine(child, "READY")) {
-        std::fprintf(stderr, "the child did not come up: %s\n", child.readAllStandardError().constData());
-        std::exit(1);
+// A child process (the client or the bare program), driven through its standard input.
+class Child {
+public:
+    Child(const QProcessEnvironment &env, bool bare)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(QCoreApplication::applicationFilePath());
+        m_process.setArguments({bare ? QStringLiteral("--bare") : QStringLiteral("--client")});
+        m_process.start();
+        m_up = waitForLine(m_process, "READY");
+        if (!m_up)
+            std::fprintf(stderr, "the child did not come up: %s\n", m_process.readAllStandardError().constData());
     }
-    QThread::sleep(3); // the scrolling lines come in, first pictures decoded
-    const Figure idle = measure(child.processId(), seconds);
-    child.write("MIN\n");
-    waitForLine(child, "DONE MIN");
-    QThread::sleep(1);
-    const Figure minimised = measure(child.processId(), seconds);
-    child.write("QUIT\n");
-    child.waitForFinished(10000);
-    return {idle, minimised};
-}
+    ~Child()
+    {
+        m_process.write("QUIT\n");
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    bool isUp() const { return m_up; }
+    void command(const QByteArray &what)
+    {
+        m_process.write(what + '\n');
+        waitForLine(m_process, "DONE " + what);
+        QThread::sleep(1); // the change has come through
+    }
+    Figure measure(int seconds) { return ::measure(m_process.processId(), seconds); }
+
+private:
+    QProcess m_process;
+    bool m_up = false;
+};
 
 } // namespace
 
@@ -199,12 +216,32 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QProcessEnvironment env = bench::demoClientEnvironment(dir, server.port());
     const double load = loadAverage();
-    const auto [clientIdle, clientMin] = run(env, false, seconds);
-    const auto [bareIdle, bareMin] = run(env, true, seconds);
-    std::printf("signed-in client, idle:      %.2f %% of a core, %.1f wake-ups/s (limit, a bare Qt window: %.2f %%, %.1f/s)\n",
-        clientIdle.percentOfCore, clientIdle.wakeupsPerSecond, bareIdle.percentOfCore, bareIdle.wakeupsPerSecond);
-    std::printf("signed-in client, minimised: %.2f %% of a core, %.1f wake-ups/s (limit: %.2f %%, %.1f/s)\n",
-        clientMin.percentOfCore, clientMin.wakeupsPerSecond, bareMin.percentOfCore, bareMin.wakeupsPerSecond);
+    Child client(env, false);
+    if (!client.isUp())
+        return 1;
+    QThread::sleep(3); // the scrolling lines come in, first pictures decoded
+    client.command("FRONT");
+    const Figure clientFront = client.measure(seconds);
+    Figure clientBehind, bareIdle, bareMin, clientMin;
+    {
+        Child bare(env, true); // in front of the client from now on
+        if (!bare.isUp())
+            return 1;
+        QThread::sleep(1);
+        clientBehind = client.measure(seconds);
+        bareIdle = bare.measure(seconds);
+        bare.command("MIN");
+        bareMin = bare.measure(seconds);
+    }
+    client.command("MIN");
+    clientMin = client.measure(seconds);
+    const auto line = [](const char *what, const Figure &f, const Figure &limit) {
+        std::printf("signed-in client, %-24s %.2f %% of a core, %5.1f wake-ups/s (limit, a bare Qt window: %.2f %%, %.1f/s)\n", what,
+            f.percentOfCore, f.wakeupsPerSecond, limit.percentOfCore, limit.wakeupsPerSecond);
+    };
+    line("in front, idle:", clientFront, bareIdle);
+    line("behind another program:", clientBehind, bareIdle);
+    line("minimised:", clientMin, bareMin);
     std::printf("%d s each, load average %.2f at the start\n", seconds, load);
     return 0;
 }

@@ -23,6 +23,8 @@ struct TMarquee::Item {
 };
 
 // One timer per interval for every running marquee: they step together, one wake-up for all.
+// A line whose window is not the active one (the dealer works in another program or window)
+// steps on the clock of twice its interval: half the speed, as smooth, half the wake-ups.
 class TMarquee::Clock final : public QObject {
 public:
     static void join(TMarquee *m, int interval) { clock(interval).m_marquees.push_back(m); clock(interval).sync(); }
@@ -77,32 +79,27 @@ TMarquee::TMarquee(QWidget *parent)
 TMarquee::~TMarquee()
 {
     delete m_gate; // see AnimationGate
-    if (m_running)
-        Clock::leave(this, m_interval);
+    if (m_clockInterval)
+        Clock::leave(this, m_clockInterval);
 }
 
 void TMarquee::setInterval(int ms)
 {
-    if (ms == m_interval)
-        return;
-    const bool running = m_running;
-    if (running)
-        Clock::leave(this, m_interval);
     m_interval = ms;
-    if (running)
-        Clock::join(this, m_interval);
+    updateRunning();
 }
 
 void TMarquee::updateRunning()
 {
-    const bool run = m_active && m_gate->isOpen();
-    if (run == m_running)
+    m_running = m_active && m_gate->isOpen();
+    const int clockInterval = !m_running ? 0 : isActiveWindow() ? m_interval : 2 * m_interval;
+    if (clockInterval == m_clockInterval)
         return;
-    m_running = run;
-    if (run)
-        Clock::join(this, m_interval);
-    else
-        Clock::leave(this, m_interval);
+    if (m_clockInterval)
+        Clock::leave(this, m_clockInterval);
+    m_clockInterval = clockInterval;
+    if (m_clockInterval)
+        Clock::join(this, m_clockInterval);
 }
 
 void TMarquee::forgetRenderings()
@@ -268,6 +265,16 @@ void TMarquee::paintEvent(QPaintEvent *event)
             p.restore();
         }
     }
+}
+
+bool TMarquee::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Sent to the visible widgets of a window whose activation changed (a hidden line is not
+    // running, and looks again when shown).
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        updateRunning();
+    return handled;
 }
 
 void TMarquee::changeEvent(QEvent *event)

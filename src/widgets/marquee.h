@@ -43,6 +43,9 @@ public:
     void setActive(bool on);
     bool isActive() const { return m_active; }
     bool isRunning() const { return m_running; } // active and seen: the clock drives it
+    // How often it steps now, in ms: the interval while its window is the active one, twice that
+    // while it is not; 0 when it is not running.
+    int stepInterval() const { return m_clockInterval; }
 
     // Left edge of the first item, in widget coordinates; the timer moves it by the step.
     int offset() const { return m_offset; }
@@ -58,6 +61,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -71,6 +75,7 @@ private:
     PaintHook m_paintHook;
     AnimationGate *m_gate = nullptr;
     int m_interval = 40;
+    int m_clockInterval = 0; // the clock it steps on, 0 for none
     bool m_active = false;
     bool m_running = false;
     int m_spacing = 5;

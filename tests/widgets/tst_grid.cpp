@@ -594,17 +594,40 @@ private slots:
         QVERIFY(grid().columnWidth(0) <= exact + 16);
     }
 
+    // The sort keys renumber the weights of every UTF-16 unit: for any two units the keys must
+    // agree with the plain comparison, equal where it says equal and in its order otherwise.
+    void sortKeysAgreeWithTheComparisonForEveryCharacter()
+    {
+        std::vector<char16_t> units(0x10000);
+        std::iota(units.begin(), units.end(), char16_t(0));
+        const auto text = [](char16_t u) { return QString(QChar(u)); };
+        std::stable_sort(units.begin(), units.end(),
+            [&](char16_t a, char16_t b) { return compareTurkish(text(a), text(b)) < 0; });
+        for (size_t i = 1; i < units.size(); ++i) {
+            const char16_t a = units[i - 1], b = units[i];
+            const int expected = compareTurkish(text(a), text(b)); // 0 or -1 in this order
+            const std::u16string ka = turkishSortKey(text(a)), kb = turkishSortKey(text(b));
+            QVERIFY2((ka < kb ? -1 : ka == kb ? 0 : 1) == expected,
+                qPrintable(QStringLiteral("U+%1, U+%2").arg(int(a), 4, 16, QLatin1Char('0')).arg(int(b), 4, 16, QLatin1Char('0'))));
+            QVERIFY(ka[0] != 0); // 0 ends a key
+        }
+    }
+
     void sortMatchesTurkishOrder_data()
     {
         QTest::addColumn<QString>("alphabet");
         QTest::addColumn<int>("maxLength");
         QTest::addColumn<bool>("descending");
+        QTest::addColumn<int>("rows");
         // Short texts over few letters: many equal texts and texts equal but for case.
-        QTest::newRow("few letters, ascending") << "aAbBçÇıIiİ" << 3 << false;
-        QTest::newRow("few letters, descending") << "aAbBçÇıIiİ" << 3 << true;
+        QTest::newRow("few letters, ascending") << "aAbBçÇıIiİ" << 3 << false << 3000;
+        QTest::newRow("few letters, descending") << "aAbBçÇıIiİ" << 3 << true << 3000;
         // Long texts with a shared prefix, as descriptions have.
-        QTest::newRow("shared prefix") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << false;
-        QTest::newRow("shared prefix, descending") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << true;
+        QTest::newRow("shared prefix") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << false << 3000;
+        QTest::newRow("shared prefix, descending") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << true << 3000;
+        // A long list is sorted in two halves and merged, in memory kept from the shorter ones.
+        QTest::newRow("long list in two halves") << "ÖN FREN 0123456789şŞğĞüÜ-" << 24 << false << 25000;
+        QTest::newRow("long list, few letters, descending") << "aAbBçÇıIiİ" << 4 << true << 30000;
     }
 
     // Against the plain comparison: stable, Turkish order, nulls first ascending and last descending.
@@ -613,10 +636,11 @@ private slots:
         QFETCH(QString, alphabet);
         QFETCH(int, maxLength);
         QFETCH(bool, descending);
+        QFETCH(int, rows);
         QRandomGenerator random(4711);
         TableData t;
         t.columns.emplace_back(FieldDef{QStringLiteral("ADI"), FieldType::String});
-        const int n = 3000;
+        const int n = rows;
         std::vector<QString> texts;
         for (int i = 0; i < n; ++i) {
             QString text = maxLength > 20 ? QStringLiteral("ÖN FREN BALATASI ") : QString();

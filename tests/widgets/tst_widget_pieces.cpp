@@ -348,6 +348,38 @@ private slots:
         QCOMPARE(startA - a->offset(), startB - b->offset());
     }
 
+    // While its window is not the active one (another program or window in front) a line steps
+    // at half the rate, still moving; at the full rate again once its window is active.
+    void marqueeStepsSlowerWhileItsWindowIsNotActive()
+    {
+        QWidget window;
+        auto *line = new TMarquee(&window);
+        line->setInterval(40);
+        line->resize(300, 30);
+        line->addTextItem(QStringLiteral("DOVREK"));
+        line->setActive(true);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(line->stepInterval(), 40);
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(line->stepInterval(), 80);
+        const int start = line->offset();
+        QTRY_VERIFY(line->offset() < start);
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(line->stepInterval(), 40);
+        line->setInterval(60);
+        QCOMPARE(line->stepInterval(), 60);
+        window.showMinimized();
+        QCOMPARE(line->stepInterval(), 0);
+    }
+
     void showAndHideOrder()
     {
         QWidget parent;

@@ -2,10 +2,17 @@
 
 #include <array>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
+
+#include <sys/mman.h>
 
 namespace dovrek {
 
@@ -77,12 +84,23 @@ using DenseTable = std::array<uint16_t, 0x10000>;
 std::unique_ptr<DenseTable> buildDense()
 {
     const WeightTable &w = weights();
-    std::vector<uint32_t> distinct(w.begin(), w.end());
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    auto t = std::make_unique<DenseTable>();
+    // A weight is a base letter (high bits) and a kind 0, 1 or 2 (low byte): which kinds of each
+    // base occur, then numbered from 1 by base and kind. Sorting the weights and looking each up
+    // again cost a few milliseconds of the first sort of a run.
+    std::vector<uint8_t> kinds(0x10000, 0);
     for (uint32_t c = 0; c < 0x10000; ++c)
-        (*t)[c] = uint16_t(1 + (std::lower_bound(distinct.begin(), distinct.end(), w[c]) - distinct.begin()));
+        kinds[w[c] >> 8] |= uint8_t(1u << (w[c] & 0xFF));
+    std::vector<uint16_t> first(0x10000); // the number of each base's first kind
+    uint32_t n = 1;
+    for (uint32_t base = 0; base < 0x10000; ++base) {
+        first[base] = uint16_t(n);
+        n += uint32_t(std::popcount(kinds[base]));
+    }
+    auto t = std::make_unique<DenseTable>();
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+        const uint32_t base = w[c] >> 8, below = (1u << (w[c] & 0xFF)) - 1;
+        (*t)[c] = uint16_t(first[base] + std::popcount(uint32_t(kinds[base] & below)));
+    }
     return t;
 }
 
@@ -169,26 +187,59 @@ struct KeySorter {
     }
 };
 
+// Scratch memory of the sort (keys and items), kept between sorts on the UI thread. Fresh memory
+// costs a page fault per 4 KiB on first touch: for a 100,000-row list that was twice the sort
+// itself, on the first sort of a run. So it asks for 2 MiB pages, and it is never cleared (every
+// element is written before it is read).
+template<class T>
+class ScratchBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    T *reserve(size_t count)
+    {
+        if (count > m_capacity) {
+            constexpr size_t kPage = size_t(2) << 20;
+            const size_t bytes = (count * sizeof(T) + kPage - 1) / kPage * kPage;
+            void *p = std::aligned_alloc(kPage, bytes);
+            if (!p)
+                throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it, 4 KiB pages as before
+#endif
+            m_data.reset(static_cast<T *>(p));
+            m_capacity = bytes / sizeof(T);
+        }
+        return m_data.get();
+    }
+
+private:
+    struct Free {
+        void operator()(T *p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> m_data;
+    size_t m_capacity = 0;
+};
+
 } // namespace
 
 std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vector<int> &rows)
 {
     const DenseTable &d = dense();
-    // The keys of all texts, one after the other, each ended by 0. Kept between sorts on the UI
-    // thread: fresh pages for a 100,000-row key buffer cost as much as the sort.
-    thread_local std::vector<uint16_t> buffer;
-    std::vector<uint16_t> &keys = buffer; // this thread's, also where the helper thread writes
-    std::vector<KeySorter::Item> items(rows.size());
+    // The keys of all texts, one after the other, each ended by 0.
+    thread_local ScratchBuffer<uint16_t> keyBuffer; // this thread's, also where the helper thread writes
+    thread_local ScratchBuffer<KeySorter::Item> itemBuffer;
+    const std::span<KeySorter::Item> items(itemBuffer.reserve(rows.size()), rows.size());
     size_t total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         items[i] = {uint32_t(total), int32_t(i)};
         total += size_t(texts[size_t(rows[i])].size()) + 1;
     }
-    keys.resize(total);
-    const KeySorter sorter{keys.data()};
+    uint16_t *const keys = keyBuffer.reserve(total);
+    const KeySorter sorter{keys};
     // Keys and sort of items [from, to).
     const auto sortPart = [&](size_t from, size_t to) {
-        uint16_t *out = keys.data() + (from < to ? items[from].key : 0);
+        uint16_t *out = keys + (from < to ? items[from].key : 0);
         // Each text lives in an allocation of its own: fetching the ones a few rows ahead hides
         // the wait for memory, which was most of the time spent here.
         constexpr size_t kAhead = 8;
@@ -203,7 +254,7 @@ std::vector<int> turkishRanks(const std::vector<QString> &texts, const std::vect
     };
     // How many characters two keys share.
     const auto common = [&](const KeySorter::Item &x, const KeySorter::Item &y) {
-        const uint16_t *a = keys.data() + x.key, *b = keys.data() + y.key;
+        const uint16_t *a = keys + x.key, *b = keys + y.key;
         size_t n = 0;
         while (a[n] != 0 && a[n] == b[n])
             ++n;
