@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <pthread.h>
 #include <pwd.h>
@@ -200,6 +201,13 @@ sigset_t stopSignalSet()
 
 } // namespace
 
+void keepFreedMemoryForReuse()
+{
+    // Setting either also stops glibc from moving them on its own.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+}
+
 void blockStopSignals()
 {
     const sigset_t set = stopSignalSet();
@@ -208,6 +216,7 @@ void blockStopSignals()
 
 int runServer(const ServerOptions &options)
 {
+    keepFreedMemoryForReuse();
     if (const auto refusal = isPostgresDatabase(options.databasePath) ? std::nullopt : refusalAsRoot(options.databasePath)) {
         std::fprintf(stderr, "dovrek-appserver: %s\n", qPrintable(*refusal));
         return 2;

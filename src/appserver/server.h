@@ -17,4 +17,10 @@ int runServer(const ServerOptions &options);
 // start some) would otherwise take the signal with its default action and kill the process.
 void blockStopSignals();
 
+// Lets the allocator keep what one answer freed for the next instead of handing it back to the
+// system and taking it again page by page: a 1,000-row search answer paid about 200 page faults a
+// call for that. Up to 16 MiB stays kept per allocator arena; blocks of 4 MiB and more still come
+// from and go back to the system at once. Call first thing in a serving process.
+void keepFreedMemoryForReuse();
+
 } // namespace dovrek::server
