@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 
 using namespace dovrek;
@@ -555,6 +556,39 @@ private slots:
         QVERIFY(JobGuard::waitForIdle(10000));
         const auto searched = TSonucBilgisi::fromWire(*server->calls(QStringLiteral("StokAraGetirDovrek")).last().params.at(1).toObject());
         QCOMPARE(searched->CARINO(), 42);
+    }
+
+    // Badges asked for a customer the salesperson has already left do not overwrite those of the
+    // customer chosen after it.
+    void lateBadgesOfAnEarlierCustomerAreDropped()
+    {
+        MessageRecorder messages;
+        TForm1 w(DeploymentConfig{});
+        test::signedInOffline(w, *server);
+        w.sbilgi.setMusteriTipi(1);
+        server->answerWith(QStringLiteral("BalonGetir"), [](const WireRequest &r) {
+            const int carino = TSonucBilgisi::fromWire(*r.params.at(0).toObject())->CARINO();
+            if (carino == 42)
+                QThread::msleep(1500);
+            auto t = std::make_shared<TableData>();
+            for (const char *n : {"SEPET", "YENI", "KAMPANYA", "DUYURU"}) {
+                t->columns.emplace_back(FieldDef{QString::fromLatin1(n), FieldType::Int32});
+                t->columns.back().appendInt(carino == 42 ? 1 : 7);
+            }
+            t->columns.emplace_back(FieldDef{QStringLiteral("BAKIYE"), FieldType::Double});
+            t->columns.back().appendDouble(0);
+            t->rowCount = 1;
+            return std::vector<WireValue>{WireValue::table(t)};
+        });
+        test::chooseCustomer(1);
+        w.SecCari();
+        QCOMPARE(w.sbilgi.CARINO(), 42);
+        test::chooseCustomer(0);
+        w.SecCari();
+        QCOMPARE(w.sbilgi.CARINO(), 41);
+        QVERIFY(JobGuard::waitForIdle(10000));
+        QCOMPARE(server->callCount(QStringLiteral("BalonGetir")), 2);
+        QCOMPARE(test::tabCaption(&w, "ssepet"), QStringLiteral("7=Sepet"));
     }
 
     // --- PDF reports

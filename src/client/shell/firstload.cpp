@@ -176,6 +176,9 @@ void TForm1::BalonYaz(const TSonucBilgisi &bilgi)
             const QString sepetim = sayi(0), yeni = sayi(1), kampanya = sayi(2);
             const QString bakiye = FloatToStr(t->columns[4].doubleAt(r));
             onScreen([&] {
+                // Late for a customer the salesperson has since left: the badges are the next one's.
+                if (bilgi.CARINO() != sbilgi.CARINO())
+                    return;
                 setTabCaption(sheet("ssepet"), sepetim + QStringLiteral("=Sepet"));
                 setTabCaption(sheet("syeniler"), yeni + QStringLiteral("=Yeni Stoklar"));
                 setTabCaption(sheet("skampanyali"), kampanya + QStringLiteral("=Kampanyalı"));
