@@ -59,8 +59,7 @@ inline void buildPostgresBenchmarkDatabase(const QString &url, int parts)
         return std::string("translate(s.") + column + ", " + codes + ", substr(" + codes + " || " + codes
             + ", k % 35 + 2, 36))";
     };
-    db.execScript("ALTER TABLE stoklar DISABLE TRIGGER stoklar_ara; ALTER TABLE stok_barkodlari DISABLE TRIGGER "
-                  "stok_barkodlari_ara;");
+    BulkSearchIndex index(db);
     auto copies = db.query("INSERT INTO stoklar (stokno, barkod, uretici_kodu, finish_kod, adi, diger_adi, oem1, oem2, "
                            "oem3, oem4, oemno, barkod_barkodno, "
                            "dpkod, pkod, birim, markano, modelno, anagrupno, ureticino, ozelkod, durum, depo2, kalan, "
@@ -81,11 +80,10 @@ inline void buildPostgresBenchmarkDatabase(const QString &url, int parts)
         db.query("INSERT INTO stok_barkodlari (barkod, stokno) SELECT b.barkod || '-' || k, b.stokno + k * ?1 "
                  "FROM stok_barkodlari b, generate_series(1, ?2) k WHERE b.stokno <= ?1 AND b.stokno + k * ?1 <= ?3");
     barcodes.args(o.parts, parts / o.parts, parts).exec();
-    db.execScript("DELETE FROM stok_ara; INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni;"
-                  "ALTER TABLE stoklar ENABLE TRIGGER stoklar_ara; ALTER TABLE stok_barkodlari ENABLE TRIGGER "
-                  "stok_barkodlari_ara;");
+    index.build();
     t.commit();
-    db.execScript("ANALYZE");
+    // Vacuumed, so that the search's walk reads its index alone from the first query on.
+    db.execScript("VACUUM ANALYZE");
 }
 
 inline QString benchmarkDatabasePath()

@@ -293,6 +293,10 @@ private slots:
         QCOMPARE(findParts(db, "8680001112223"), std::vector<qint64>{12});
         db.execScript("DELETE FROM stok_barkodlari WHERE barkod = '8680001112223'");
         QVERIFY(findParts(db, "8680001112223").empty());
+        db.execScript("UPDATE stoklar SET aktif = 0 WHERE stokno = 12");
+        QVERIFY(findParts(db, "yağ filtresi").empty());
+        db.execScript("UPDATE stoklar SET aktif = 1 WHERE stokno = 12");
+        QCOMPARE(findParts(db, "yağ filtresi"), std::vector<qint64>{12});
         db.execScript("DELETE FROM kampanya_fiyatlari WHERE stokno = 15; DELETE FROM stoklar WHERE stokno = 15");
         QCOMPARE(findParts(db, "TAKOZ"), std::vector<qint64>{});
         QCOMPARE(findParts(db, "filtresi", 1).size(), size_t(1));
@@ -338,7 +342,7 @@ private slots:
         QCOMPARE(q.toString(0), document);
     }
 
-    // The demo builds its index in one pass after the parts, then puts the triggers back.
+    // The demo builds its index in one pass after the parts, then puts the triggers and indexes back.
     void demoSearchIndexIsWhatTheTriggersWrite()
     {
         Fixture f({}, true);
@@ -358,6 +362,11 @@ private slots:
                   "'stok_barkodlari')");
         QVERIFY(triggers.next());
         QCOMPARE(triggers.toInt(0), postgres ? 2 : 5);
+        if (postgres) { // the search's indexes, made again after the parts went in
+            auto indexes = db.query("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = 'stok_ara'");
+            QVERIFY(indexes.next());
+            QCOMPARE(indexes.toInt(0), 3);
+        }
         db.execScript("UPDATE stoklar SET adi = 'ZZQQ DENEME' WHERE stokno = 7");
         QCOMPARE(findParts(db, "ZZQQ"), std::vector<qint64>{7});
     }

@@ -60,7 +60,8 @@ std::vector<qint64> findParts(Db &db, const QString &text, int cap)
         const int indexed = int(std::min<qsizetype>(search.words.size(), kIndexedWords));
         QStringList rest = search.words.mid(indexed);
         rest += search.shortWords.mid(0, 3);
-        std::string sql = "SELECT a.stokno FROM stok_ara a JOIN stoklar s ON s.stokno = a.stokno AND s.aktif = 1 WHERE ";
+        // Everything asked is in the search table, so the parts table is not read at all.
+        std::string sql = "SELECT a.stokno FROM stok_ara a WHERE a.aktif = 1 AND ";
         for (int i = 0; i < indexed; ++i)
             sql += "a.metin LIKE ?" + std::to_string(i + 3) + " AND ";
         sql += "NOT EXISTS (SELECT 1 FROM unnest(string_to_array(?1, '|')) w WHERE strpos(a.metin, w) = 0) "

@@ -316,54 +316,62 @@ const AccountSpec kAccounts[] = {
     {1014, "120.01.014", "MARMARA DİZEL", 3, "KOCAELİ", "İZMİT", "SERKAN DOĞAN", true},
 };
 
-// Many parts at once: the triggers that keep the search index current row by row (on the parts and
-// on their further barcodes) are put aside, and the index is built in one pass over all parts when
-// they are in; then the triggers go back as they were. Row by row, each further barcode rewrote its
-// part's index entry, and indexing 1,000,000 parts took minutes.
-class BulkSearchIndex {
-public:
-    explicit BulkSearchIndex(Db &db)
-        : m_db(db)
-    {
-        if (m_db.engine() == Engine::PostgreSQL) {
-            // Only the two index triggers: the foreign keys' own triggers keep checking.
-            m_db.execScript("ALTER TABLE stoklar DISABLE TRIGGER stoklar_ara;"
-                            "ALTER TABLE stok_barkodlari DISABLE TRIGGER stok_barkodlari_ara;");
-            return;
-        }
-        // By name: a trigger on these tables for anything else keeps running while the parts go in.
-        auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('stoklar_ara_ekle', "
-                            "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil')");
-        while (q.next())
-            m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
-        for (const auto &[name, sql] : m_triggers)
-            m_db.execScript(("DROP TRIGGER \"" + name + "\";").c_str());
-    }
-    // Left without it, the generation failed: its transaction rolls back, triggers included.
-    void build()
-    {
-        if (m_db.engine() == Engine::PostgreSQL) {
-            m_db.execScript("DELETE FROM stok_ara;"
-                            "INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni;"
-                            "ALTER TABLE stoklar ENABLE TRIGGER stoklar_ara;"
-                            "ALTER TABLE stok_barkodlari ENABLE TRIGGER stok_barkodlari_ara;"
-                            "ANALYZE stoklar; ANALYZE stok_ara;");
-            return;
-        }
-        // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
-        // segments to merge again and again. Back to the usual size for the updates that follow.
-        m_db.execScript("DELETE FROM stok_ara;"
-                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);"
-                        "INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;"
-                        "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 1048576);");
-        for (const auto &[name, sql] : m_triggers)
-            m_db.execScript((sql + ";").c_str());
-    }
+} // namespace
 
-private:
-    Db &m_db;
-    std::vector<std::pair<std::string, std::string>> m_triggers; // name, statement
-};
+BulkSearchIndex::BulkSearchIndex(Db &db)
+    : m_db(db)
+{
+    if (m_db.engine() == Engine::PostgreSQL) {
+        // Only the two index triggers: the foreign keys' own triggers keep checking.
+        m_db.execScript("ALTER TABLE stoklar DISABLE TRIGGER stoklar_ara;"
+                        "ALTER TABLE stok_barkodlari DISABLE TRIGGER stok_barkodlari_ara;");
+        return;
+    }
+    // By name: a trigger on these tables for anything else keeps running while the parts go in.
+    auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name IN ('stoklar_ara_ekle', "
+                        "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil')");
+    while (q.next())
+        m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
+    for (const auto &[name, sql] : m_triggers)
+        m_db.execScript(("DROP TRIGGER \"" + name + "\";").c_str());
+}
+
+void BulkSearchIndex::build()
+{
+    if (m_db.engine() == Engine::PostgreSQL) {
+        // The search's indexes are made again over all rows rather than filled row by row (the
+        // trigram index took minutes for a million parts); each is saved as the schema wrote it,
+        // so it comes back alike. The primary key stays.
+        std::vector<std::pair<std::string, std::string>> indexes; // name, statement
+        {
+            auto q = m_db.query("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                "tablename = 'stok_ara' AND indexdef NOT LIKE 'CREATE UNIQUE %'");
+            while (q.next())
+                indexes.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
+        }
+        for (const auto &[name, sql] : indexes)
+            m_db.execScript(("DROP INDEX \"" + name + "\"").c_str());
+        m_db.execScript("DELETE FROM stok_ara;"
+                        "INSERT INTO stok_ara (stokno, metin, aktif) SELECT stokno, metin, aktif FROM stok_ara_metni;"
+                        "SET LOCAL maintenance_work_mem = '256MB';");
+        for (const auto &[name, sql] : indexes)
+            m_db.execScript(sql.c_str());
+        m_db.execScript("ALTER TABLE stoklar ENABLE TRIGGER stoklar_ara;"
+                        "ALTER TABLE stok_barkodlari ENABLE TRIGGER stok_barkodlari_ara;"
+                        "ANALYZE stoklar; ANALYZE stok_ara;");
+        return;
+    }
+    // The index gathers 256 MiB of terms before it writes a segment instead of 1 MiB: far fewer
+    // segments to merge again and again. Back to the usual size for the updates that follow.
+    m_db.execScript("DELETE FROM stok_ara;"
+                    "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 268435456);"
+                    "INSERT INTO stok_ara (rowid, metin) SELECT stokno, metin FROM stok_ara_metni;"
+                    "INSERT INTO stok_ara (stok_ara, rank) VALUES ('hashsize', 1048576);");
+    for (const auto &[name, sql] : m_triggers)
+        m_db.execScript((sql + ";").c_str());
+}
+
+namespace {
 
 // The account of kOverdueDemoDealer: its debts are overdue, so the overdue warning can be seen.
 constexpr int kOverdueAccount = 1002;

@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace dovrek::server {
 
@@ -37,6 +40,23 @@ inline constexpr const char *kDemoDealer = "BAYI";
 // The dealer whose account has overdue invoices (it has paid none of them), so the overdue
 // warning shows on its basket tab and in its order confirmation.
 inline constexpr const char *kOverdueDemoDealer = "BAYI4";
+
+// Many parts at once, inside the caller's transaction: the triggers that keep the search index
+// current row by row (on the parts and on their further barcodes) are put aside, and build() makes
+// the index in one pass over all parts when they are in, then puts the triggers back as they were.
+// Row by row, each further barcode rewrote its part's index entry, and indexing 1,000,000 parts
+// took minutes. Left without build(), the caller's transaction must roll back, triggers included.
+class BulkSearchIndex {
+public:
+    explicit BulkSearchIndex(Db &db);
+    BulkSearchIndex(const BulkSearchIndex &) = delete;
+    BulkSearchIndex &operator=(const BulkSearchIndex &) = delete;
+    void build();
+
+private:
+    Db &m_db;
+    std::vector<std::pair<std::string, std::string>> m_triggers; // name, statement
+};
 
 bool hasBusinessData(Db &db);
 
