@@ -280,6 +280,13 @@ private slots:
         Db db(f.path);
         const auto parts = findParts(db, text);
         QCOMPARE(QList<qint64>(parts.begin(), parts.end()), found);
+        if (db.engine() != Engine::PostgreSQL)
+            return;
+        // Counted, the table is small beside the row cap: the search asks the trigram index
+        // instead of walking the parts, and must answer alike.
+        db.execScript("ANALYZE stok_ara");
+        const auto counted = findParts(db, text);
+        QCOMPARE(QList<qint64>(counted.begin(), counted.end()), found);
     }
 
     void searchIndexFollowsThePartsTable()
