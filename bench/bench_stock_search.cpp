@@ -72,7 +72,7 @@ size_t bareIndexQuery(Db &db, const QString &text)
             sqlite.bind(1, search.match).bind(2, kSearchRowCap);
             return sqlite;
         }
-        std::string sql = "SELECT stokno FROM stok_ara WHERE TRUE";
+        std::string sql = "SELECT stokno FROM stok_ara WHERE aktif = 1";
         for (int i = 0; i < search.words.size(); ++i)
             sql += " AND metin LIKE ?" + std::to_string(i + 2);
         auto postgres = db.query(sql + " ORDER BY stokno LIMIT ?1");

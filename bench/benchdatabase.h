@@ -82,7 +82,8 @@ inline void buildPostgresBenchmarkDatabase(const QString &url, int parts)
     barcodes.args(o.parts, parts / o.parts, parts).exec();
     indexes.build();
     t.commit();
-    db.execScript("ANALYZE");
+    // Vacuumed, so that the search's walk reads its index alone from the first query on.
+    db.execScript("VACUUM ANALYZE");
 }
 
 inline QString benchmarkDatabasePath()

@@ -293,6 +293,13 @@ private slots:
         Db db(f.path);
         const auto parts = findParts(db, text);
         QCOMPARE(QList<qint64>(parts.begin(), parts.end()), found);
+        if (db.engine() != Engine::PostgreSQL)
+            return;
+        // Counted, the table is small beside the row cap: the search asks the trigram index
+        // instead of walking the parts, and must answer alike.
+        db.execScript("ANALYZE stok_ara");
+        const auto counted = findParts(db, text);
+        QCOMPARE(QList<qint64>(counted.begin(), counted.end()), found);
     }
 
     void searchIndexFollowsThePartsTable()
@@ -306,6 +313,10 @@ private slots:
         QCOMPARE(findParts(db, "8680001112223"), std::vector<qint64>{12});
         db.execScript("DELETE FROM stok_barkodlari WHERE barkod = '8680001112223'");
         QVERIFY(findParts(db, "8680001112223").empty());
+        db.execScript("UPDATE stoklar SET aktif = 0 WHERE stokno = 12");
+        QVERIFY(findParts(db, "yağ filtresi").empty());
+        db.execScript("UPDATE stoklar SET aktif = 1 WHERE stokno = 12");
+        QCOMPARE(findParts(db, "yağ filtresi"), std::vector<qint64>{12});
         db.execScript("DELETE FROM kampanya_fiyatlari WHERE stokno = 15; DELETE FROM stoklar WHERE stokno = 15");
         QCOMPARE(findParts(db, "TAKOZ"), std::vector<qint64>{});
         QCOMPARE(findParts(db, "filtresi", 1).size(), size_t(1));
@@ -352,7 +363,7 @@ private slots:
     }
 
     // The demo builds its index and its folded codes in one pass after the parts, then puts the
-    // triggers back.
+    // triggers and indexes back.
     void demoSearchIndexIsWhatTheTriggersWrite()
     {
         Fixture f({}, true);
@@ -378,6 +389,11 @@ private slots:
                   "'stok_barkodlari')");
         QVERIFY(triggers.next());
         QCOMPARE(triggers.toInt(0), postgres ? 6 : 14);
+        if (postgres) { // the search's indexes, made again after the parts went in
+            auto indexes = db.query("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = 'stok_ara'");
+            QVERIFY(indexes.next());
+            QCOMPARE(indexes.toInt(0), 3);
+        }
         db.execScript("UPDATE stoklar SET adi = 'ZZQQ DENEME', oem2 = 'ZQ-77 1' WHERE stokno = 7");
         QCOMPARE(findParts(db, "ZZQQ"), std::vector<qint64>{7});
         QCOMPARE(findPartsByCode(db, "zq771", 10), std::vector<qint64>{7});

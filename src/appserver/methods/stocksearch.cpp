@@ -29,6 +29,35 @@ PartSearch parsePartSearch(const QString &text)
     return s;
 }
 
+namespace {
+
+// Whether walking the active parts in number order finds the first cap matches sooner than the
+// trigram index, on PostgreSQL. The walk reads about cap × parts / matches rows from an index
+// that holds the text; the trigram index reads every match once from the table, each some
+// 2.5 times a walked row. So the walk wins above sqrt(0.4 × cap × parts) matches (20,000 of a
+// million for 1,000 rows). Left to itself the planner walks far below that, and a word in one
+// part of a hundred took nearly three times the index's time.
+template <typename Bind>
+bool walkBeatsIndex(Db &db, const std::string &sql, const Bind &bind, int cap, double parts)
+{
+    if (parts <= 0)
+        return true; // never counted: a new, small table
+    auto plan = db.query("EXPLAIN " + sql);
+    bind(plan);
+    // The estimate of the search table's own scan: what joins above it make of it does not count.
+    static const QRegularExpression scan(QStringLiteral(" on stok_ara a .* rows=(\\d+) "));
+    while (plan.next()) {
+        const QRegularExpressionMatch m = scan.match(plan.toString(0));
+        if (m.hasMatch()) {
+            const double matches = m.captured(1).toDouble();
+            return matches * matches >= 0.4 * cap * parts;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<qint64> findParts(Db &db, const QString &text, int cap)
 {
     const PartSearch search = parsePartSearch(text);
@@ -60,15 +89,41 @@ std::vector<qint64> findParts(Db &db, const QString &text, int cap)
         const int indexed = int(std::min<qsizetype>(search.words.size(), kIndexedWords));
         QStringList rest = search.words.mid(indexed);
         rest += search.shortWords.mid(0, 3);
-        std::string sql = "SELECT a.stokno FROM stok_ara a JOIN stoklar s ON s.stokno = a.stokno AND s.aktif = 1 WHERE ";
+        // Everything asked is in the search table, so the parts table is not read at all.
+        std::string sql = "SELECT a.stokno FROM stok_ara a WHERE a.aktif = 1 AND ";
         for (int i = 0; i < indexed; ++i)
             sql += "a.metin LIKE ?" + std::to_string(i + 3) + " AND ";
-        sql += "NOT EXISTS (SELECT 1 FROM unnest(string_to_array(?1, '|')) w WHERE strpos(a.metin, w) = 0) "
-               "ORDER BY a.stokno LIMIT ?2";
-        auto q = db.query(sql);
-        q.bind(1, rest.join(QLatin1Char('|'))).bind(2, cap + int(out.size()));
-        for (int i = 0; i < indexed; ++i)
-            q.bind(i + 3, QLatin1Char('%') + search.words[i] + QLatin1Char('%'));
+        sql += "NOT EXISTS (SELECT 1 FROM unnest(string_to_array(?1, '|')) w WHERE strpos(a.metin, w) = 0)";
+        const auto bindAll = [&](Query &q) {
+            q.bind(1, rest.join(QLatin1Char('|'))).bind(2, cap + int(out.size()));
+            for (int i = 0; i < indexed; ++i)
+                q.bind(i + 3, QLatin1Char('%') + search.words[i] + QLatin1Char('%'));
+        };
+        // A plan made once for any words would walk for a rare one or sort every match of a
+        // common one: the search is planned for its own words each time. The same trip to the
+        // server brings how many parts the search table had when last counted.
+        struct CustomPlans {
+            Db &db;
+            double parts = 0;
+            explicit CustomPlans(Db &d) : db(d)
+            {
+                auto q = db.query("SELECT reltuples, set_config('plan_cache_mode', 'force_custom_plan', false) FROM pg_class "
+                                  "WHERE oid = 'stok_ara'::regclass");
+                if (q.next())
+                    parts = q.toDouble(0);
+            }
+            ~CustomPlans()
+            {
+                try {
+                    db.execScript("RESET plan_cache_mode");
+                } catch (const DbError &) {
+                    // a lost connection: the pool lets it go
+                }
+            }
+        } customPlans(db);
+        // "+ 0": the number order cannot come from an index, so the trigram index is asked.
+        auto q = db.query(sql + (walkBeatsIndex(db, sql, bindAll, cap, customPlans.parts) ? " ORDER BY a.stokno LIMIT ?2" : " ORDER BY a.stokno + 0 LIMIT ?2"));
+        bindAll(q);
         take(q);
         return out;
     }

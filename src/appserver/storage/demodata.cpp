@@ -355,8 +355,23 @@ BulkPartIndexes::BulkPartIndexes(Db &db)
 void BulkPartIndexes::build()
 {
     if (m_db.engine() == Engine::PostgreSQL) {
+        // The search's indexes are made again over all rows rather than filled row by row (the
+        // trigram index took minutes for a million parts); each is saved as the schema wrote it,
+        // so it comes back alike. The primary key stays.
+        std::vector<std::pair<std::string, std::string>> indexes; // name, statement
+        {
+            auto q = m_db.query("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                "tablename = 'stok_ara' AND indexdef NOT LIKE 'CREATE UNIQUE %'");
+            while (q.next())
+                indexes.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());
+        }
+        for (const auto &[name, sql] : indexes)
+            m_db.execScript(("DROP INDEX \"" + name + "\"").c_str());
         m_db.execScript("DELETE FROM stok_ara;"
-                        "INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni;");
+                        "INSERT INTO stok_ara (stokno, metin, aktif) SELECT stokno, metin, aktif FROM stok_ara_metni;"
+                        "SET LOCAL maintenance_work_mem = '256MB';");
+        for (const auto &[name, sql] : indexes)
+            m_db.execScript(sql.c_str());
         rebuildPartCodes(m_db);
         switchBulkTriggers(m_db, "ENABLE");
         m_db.execScript("ANALYZE stoklar; ANALYZE stok_ara; ANALYZE part_codes;");

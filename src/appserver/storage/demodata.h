@@ -47,10 +47,14 @@ bool hasBusinessData(Db &db);
 // row by row (on the parts and on their further barcodes) are put aside while it lives, and build()
 // makes both in one pass over all parts when they are in, then puts the triggers back as they were.
 // Row by row, each further barcode rewrote its part's index entry, and indexing 1,000,000 parts took
-// minutes. Left without build(), the writing failed: its transaction rolls back, triggers included.
+// minutes. On PostgreSQL build() also makes the search's own indexes again over all rows (the
+// trigram index filled row by row took minutes too). Left without build(), the writing failed: its
+// transaction rolls back, triggers included.
 class BulkPartIndexes {
 public:
     explicit BulkPartIndexes(Db &db);
+    BulkPartIndexes(const BulkPartIndexes &) = delete;
+    BulkPartIndexes &operator=(const BulkPartIndexes &) = delete;
     void build();
 
 private:

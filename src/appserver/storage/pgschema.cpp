@@ -173,15 +173,21 @@ CREATE TABLE stok_barkodlari (
 CREATE INDEX stok_barkodlari_stok ON stok_barkodlari (stokno);
 
 -- The parts search: every code, OE number, barcode and name of a part, folded, under a trigram
--- index; kept current by triggers.
+-- index; kept current by triggers. A common word is found fastest by walking the active parts in
+-- number order through an index that holds the text too (the table is never read); a rare one
+-- through the trigram index.
 CREATE TABLE stok_ara (
     stokno BIGINT PRIMARY KEY,
-    metin  TEXT NOT NULL
+    metin  TEXT NOT NULL,
+    aktif  BIGINT NOT NULL
 );
 CREATE INDEX stok_ara_metin ON stok_ara USING gin (metin gin_trgm_ops);
-CREATE VIEW stok_ara_metni (stokno, metin) AS
+CREATE INDEX stok_ara_sira ON stok_ara (stokno) INCLUDE (metin) WHERE aktif = 1;
+ALTER TABLE stok_ara ALTER metin SET STATISTICS 1000;
+CREATE VIEW stok_ara_metni (stokno, metin, aktif) AS
     SELECT s.stokno, dovrek_arama(s.barkod, s.uretici_kodu, s.finish_kod, s.adi, s.diger_adi, s.oem1, s.oem2, s.oem3,
-        s.oem4, s.oemno, s.barkod_barkodno, (SELECT string_agg(b.barkod, '|' ORDER BY b.barkod) FROM stok_barkodlari b WHERE b.stokno = s.stokno))
+        s.oem4, s.oemno, s.barkod_barkodno, (SELECT string_agg(b.barkod, '|' ORDER BY b.barkod) FROM stok_barkodlari b WHERE b.stokno = s.stokno)),
+        s.aktif
     FROM stoklar s;
 CREATE FUNCTION stok_ara_yenile() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -189,12 +195,12 @@ BEGIN
         DELETE FROM stok_ara WHERE stokno = OLD.stokno;
     END IF;
     IF TG_OP IN ('INSERT', 'UPDATE') THEN
-        INSERT INTO stok_ara (stokno, metin) SELECT stokno, metin FROM stok_ara_metni WHERE stokno = NEW.stokno;
+        INSERT INTO stok_ara (stokno, metin, aktif) SELECT stokno, metin, aktif FROM stok_ara_metni WHERE stokno = NEW.stokno;
     END IF;
     RETURN NULL;
 END $$;
 CREATE TRIGGER stoklar_ara AFTER INSERT OR DELETE OR UPDATE OF stokno, barkod, uretici_kodu, finish_kod, adi, diger_adi,
-    oem1, oem2, oem3, oem4, oemno, barkod_barkodno ON stoklar FOR EACH ROW EXECUTE FUNCTION stok_ara_yenile();
+    oem1, oem2, oem3, oem4, oemno, barkod_barkodno, aktif ON stoklar FOR EACH ROW EXECUTE FUNCTION stok_ara_yenile();
 CREATE FUNCTION stok_barkodlari_ara() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     UPDATE stoklar SET barkod = barkod WHERE stokno = CASE WHEN TG_OP = 'DELETE' THEN OLD.stokno ELSE NEW.stokno END;
