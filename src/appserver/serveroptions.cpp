@@ -1,9 +1,12 @@
 #include "serveroptions.h"
 
+#include "storage/db.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -15,12 +18,31 @@
 
 namespace dovrek::server {
 
-QString defaultDatabasePath()
+namespace {
+
+QString dataFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/dovrek/dovrek-demo.db");
+    return base + QStringLiteral("/dovrek");
+}
+
+} // namespace
+
+QString defaultDatabasePath() { return dataFolder() + QStringLiteral("/dovrek-demo.db"); }
+
+QString filesBaseOf(const QString &database)
+{
+    if (!isPostgresDatabase(database))
+        return database;
+    // Only the database's name, and only letters, digits, "-" and "_" of it: the connection string
+    // may carry a host, a user and a password, and none of that belongs in a path.
+    QString name;
+    for (const QChar c : QUrl(database).path().section(QLatin1Char('/'), 1, 1))
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            name += c;
+    return dataFolder() + QStringLiteral("/") + (name.isEmpty() ? QStringLiteral("postgresql") : name);
 }
 
 bool isLoopbackAddress(const QString &host)
@@ -49,11 +71,11 @@ bool isLoopbackAddress(const QString &host)
     return all;
 }
 
-QString defaultMaildirOf(const QString &databasePath) { return databasePath + QStringLiteral("-posta"); }
+QString defaultMaildirOf(const QString &databasePath) { return filesBaseOf(databasePath) + QStringLiteral("-posta"); }
 
 QString demoSetupFileOf(const QString &databasePath)
 {
-    return databasePath + QStringLiteral("-kurulum/DovrekSetup.exe");
+    return filesBaseOf(databasePath) + QStringLiteral("-kurulum/DovrekSetup.exe");
 }
 
 namespace {

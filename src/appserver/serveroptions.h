@@ -62,7 +62,11 @@ ParsedArguments parseServerArguments(const QStringList &arguments);
 QStringList configFileArguments(const QString &path, QString *error);
 
 QString defaultDatabasePath();
-// The demo setup program made beside a database: "<database>-kurulum/DovrekSetup.exe".
+// Where the files that belong to a database lie (its documents, mail spool, demo setup program),
+// as a prefix: the SQLite file itself; for a PostgreSQL connection string, which is no path, the
+// database's name in the data folder, so that processes on one machine share them.
+QString filesBaseOf(const QString &database);
+// The demo setup program made beside a database: "<files base>-kurulum/DovrekSetup.exe".
 QString demoSetupFileOf(const QString &databasePath);
 QString defaultMaildirOf(const QString &databasePath);
 

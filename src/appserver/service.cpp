@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "methods/methods.h"
+#include "serveroptions.h"
 #include "web/setupdownload.h"
 #include "web/webpages.h"
 #include "wire/auth.h"
@@ -115,7 +116,7 @@ std::vector<WireValue> emptyAnswer(const MethodSpec &spec)
     return out;
 }
 
-QString documentsFolderOf(const QString &databasePath) { return databasePath + QStringLiteral("-belgeler"); }
+QString documentsFolderOf(const QString &databasePath) { return filesBaseOf(databasePath) + QStringLiteral("-belgeler"); }
 
 Service::Service(QString databasePath, ServiceOptions options)
     : m_pool(databasePath)

@@ -46,7 +46,7 @@ struct ServiceOptions {
     std::function<void()> mailQueued;
 };
 
-// The document folder that belongs to a database: "<database>-belgeler".
+// The document folder that belongs to a database: "<files base>-belgeler" (filesBaseOf).
 QString documentsFolderOf(const QString &databasePath);
 
 // Logs a caller could otherwise fill.

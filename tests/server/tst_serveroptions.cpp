@@ -1,6 +1,7 @@
 #include "appserver/serveroptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,31 @@ private slots:
         const auto parsed = parseServerArguments({"dovrek-appserver", "--config", missing});
         QVERIFY2(parsed.error.startsWith(QStringLiteral("cannot read ") + missing), qPrintable(parsed.error));
         QVERIFY(parsed.helpText.contains(QStringLiteral("--config <file>")));
+    }
+
+    // The files that belong to a database lie beside a SQLite file; for a PostgreSQL connection
+    // string they go into the data folder under the database's name, never into a path made of
+    // the string (its host, user or password).
+    void filesOfADatabase_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("base");
+        const QString data = QFileInfo(defaultDatabasePath()).absolutePath() + QLatin1Char('/');
+        QTest::newRow("sqlite") << "/srv/dovrek.db" << "/srv/dovrek.db";
+        QTest::newRow("relative sqlite") << "veri/dovrek.db" << "veri/dovrek.db";
+        QTest::newRow("postgresql") << "postgresql://dovrek:gizli@db.example:5432/b2b?sslmode=require" << data + "b2b";
+        QTest::newRow("postgres, socket") << "postgres:///bench1m?host=/tmp/pg" << data + "bench1m";
+        QTest::newRow("no name") << "postgresql://db.example" << data + "postgresql";
+        QTest::newRow("a dot") << "postgresql://h/b2b.prod" << data + "b2bprod";
+        QTest::newRow("a way up") << "postgresql://h/../etc" << data + "postgresql";
+    }
+    void filesOfADatabase()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, base);
+        QCOMPARE(filesBaseOf(database), base);
+        QCOMPARE(defaultMaildirOf(database), base + "-posta");
+        QCOMPARE(demoSetupFileOf(database), base + "-kurulum/DovrekSetup.exe");
     }
 };
 
