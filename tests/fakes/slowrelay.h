@@ -4,6 +4,8 @@
 // so that a transfer takes long enough to be watched half-way. Calls go through unhindered.
 // Blocking sockets, two threads per connection: the test's thread stays free for the window.
 
+#include "loopbacksocket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,18 +26,9 @@ public:
         : m_upstream(upstreamPort)
         , m_rate(bytesPerSecond)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a = loopback(0);
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 16) != 0) {
-            ::close(m_listen);
-            m_listen = -1;
+        m_listen = listenOnLoopback(0, 16, &m_port);
+        if (m_listen < 0)
             return;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~SlowRelay()
@@ -64,15 +57,6 @@ public:
     int port() const { return m_port; }
 
 private:
-    static sockaddr_in loopback(int port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        return a;
-    }
-
     void acceptLoop()
     {
         while (!m_stop) {
@@ -80,7 +64,7 @@ private:
             if (client < 0)
                 return;
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a = loopback(m_upstream);
+            sockaddr_in a = loopbackAddress(m_upstream);
             if (::connect(server, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
                 ::close(server);
                 ::close(client);

@@ -3,6 +3,8 @@
 // A mail relay on a loopback port that speaks just enough SMTP to take messages, on a thread of
 // its own with blocking sockets (the sender under test blocks the test's thread).
 
+#include "loopbacksocket.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -23,21 +25,9 @@ public:
     // port 0: any free port.
     explicit SmtpSink(int port = 0)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 8) != 0) {
-            ::close(m_listen);
-            m_listen = -1;
+        m_listen = listenOnLoopback(port, 8, &m_port);
+        if (m_listen < 0)
             return;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~SmtpSink()
