@@ -311,8 +311,13 @@ private slots:
         QCOMPARE(findParts(db, "yağ filtresi"), std::vector<qint64>{12});
         db.execScript("INSERT INTO stok_barkodlari (barkod, stokno) VALUES ('8680001112223', 12)");
         QCOMPARE(findParts(db, "8680001112223"), std::vector<qint64>{12});
-        db.execScript("DELETE FROM stok_barkodlari WHERE barkod = '8680001112223'");
+        db.execScript("UPDATE stok_barkodlari SET stokno = 11 WHERE barkod = '8680001112223'"); // moved
+        QCOMPARE(findParts(db, "8680001112223"), std::vector<qint64>{11});
+        db.execScript("UPDATE stok_barkodlari SET barkod = '8680001112999' WHERE barkod = '8680001112223'"); // typed again
         QVERIFY(findParts(db, "8680001112223").empty());
+        QCOMPARE(findParts(db, "8680001112999"), std::vector<qint64>{11});
+        db.execScript("DELETE FROM stok_barkodlari WHERE barkod = '8680001112999'");
+        QVERIFY(findParts(db, "8680001112999").empty());
         db.execScript("UPDATE stoklar SET aktif = 0 WHERE stokno = 12");
         QVERIFY(findParts(db, "yağ filtresi").empty());
         db.execScript("UPDATE stoklar SET aktif = 1 WHERE stokno = 12");
@@ -388,7 +393,7 @@ private slots:
                 : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN ('stoklar', "
                   "'stok_barkodlari')");
         QVERIFY(triggers.next());
-        QCOMPARE(triggers.toInt(0), postgres ? 6 : 14);
+        QCOMPARE(triggers.toInt(0), postgres ? 6 : 15);
         if (postgres) { // the search's indexes, made again after the parts went in
             auto indexes = db.query("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = 'stok_ara'");
             QVERIFY(indexes.next());

@@ -344,7 +344,8 @@ BulkPartIndexes::BulkPartIndexes(Db &db)
     }
     // By name: a trigger on these tables for anything else keeps running while the parts go in.
     auto q = m_db.query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (name IN ('stoklar_ara_ekle', "
-                        "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil') "
+                        "'stoklar_ara_degistir', 'stoklar_ara_sil', 'stok_barkodlari_ara_ekle', 'stok_barkodlari_ara_sil', "
+                        "'stok_barkodlari_ara_degistir') "
                         "OR name GLOB 'part_codes_*')");
     while (q.next())
         m_triggers.emplace_back(q.toString(0).toStdString(), q.toString(1).toStdString());

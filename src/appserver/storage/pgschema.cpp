@@ -203,10 +203,16 @@ CREATE TRIGGER stoklar_ara AFTER INSERT OR DELETE OR UPDATE OF stokno, barkod, u
     oem1, oem2, oem3, oem4, oemno, barkod_barkodno, aktif ON stoklar FOR EACH ROW EXECUTE FUNCTION stok_ara_yenile();
 CREATE FUNCTION stok_barkodlari_ara() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    UPDATE stoklar SET barkod = barkod WHERE stokno = CASE WHEN TG_OP = 'DELETE' THEN OLD.stokno ELSE NEW.stokno END;
+    -- A barcode moved to another part: both parts are indexed again.
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        UPDATE stoklar SET barkod = barkod WHERE stokno = OLD.stokno;
+    END IF;
+    IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.stokno <> OLD.stokno) THEN
+        UPDATE stoklar SET barkod = barkod WHERE stokno = NEW.stokno;
+    END IF;
     RETURN NULL;
 END $$;
-CREATE TRIGGER stok_barkodlari_ara AFTER INSERT OR DELETE ON stok_barkodlari FOR EACH ROW EXECUTE FUNCTION stok_barkodlari_ara();
+CREATE TRIGGER stok_barkodlari_ara AFTER INSERT OR DELETE OR UPDATE ON stok_barkodlari FOR EACH ROW EXECUTE FUNCTION stok_barkodlari_ara();
 
 -- Every code of a part, folded as the search folds it, under the code: an exact code is one B-tree
 -- lookup. Before a part's codes change the ones it has go; after it the ones it has then come back.

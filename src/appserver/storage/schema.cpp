@@ -512,7 +512,8 @@ CREATE INDEX giden_mailler_bekleyen ON giden_mailler (gonderildi, sonraki_deneme
 // folded as the parts search folds it, one row each under the code: an exact code is one B-tree
 // lookup instead of a search of the text index. Kept by triggers: before a part's codes change the
 // ones it has go, after it the ones it has then come back. The folded pieces hold only letters and
-// digits, so they make a JSON array as they are.
+// digits, so they make a JSON array as they are. The search index also follows a further barcode
+// that is changed or moved to another part (before, only added and removed ones).
 constexpr const char *kVersion6 = R"SQL(
 CREATE TABLE part_codes (
     code   TEXT NOT NULL,
@@ -553,6 +554,9 @@ CREATE TRIGGER part_codes_barcode_deleting BEFORE DELETE ON stok_barkodlari BEGI
 END;
 CREATE TRIGGER part_codes_barcode_deleted AFTER DELETE ON stok_barkodlari BEGIN
     INSERT OR IGNORE INTO part_codes (code, stokno) SELECT code, stokno FROM part_code_list WHERE stokno = old.stokno;
+END;
+CREATE TRIGGER stok_barkodlari_ara_degistir AFTER UPDATE ON stok_barkodlari BEGIN
+    UPDATE stoklar SET barkod = barkod WHERE stokno IN (old.stokno, new.stokno);
 END;
 )SQL";
 
