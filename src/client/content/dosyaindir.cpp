@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -65,7 +67,7 @@ QString downloadProgressText(qint64 received, qint64 total)
 struct Tdosyaindir::Transfer {
     std::mutex mutex;
     std::shared_ptr<httplib::Client> client; // stopped when the window goes first
-    bool cancelled = false;
+    std::atomic<bool> cancelled{false};
     std::atomic<qint64> received{0};
     std::atomic<qint64> total{0}; // 0 until the answer announced its length
     QString target;
@@ -113,10 +115,15 @@ Tdosyaindir::~Tdosyaindir()
     // Closed before the end: the download stops, and nothing will be started.
     if (!m_transfer)
         return;
-    std::lock_guard lock(m_transfer->mutex);
     m_transfer->cancelled = true;
-    if (m_transfer->client)
-        m_transfer->client->stop();
+    std::shared_ptr<httplib::Client> client;
+    {
+        std::lock_guard lock(m_transfer->mutex);
+        client = m_transfer->client;
+    }
+    // Outside the lock: the client calls back into the transfer while it holds its own.
+    if (client)
+        client->stop();
 }
 
 Tdosyaindir *Tdosyaindir::Yeni(QWidget *AOwner, int _y)
@@ -181,6 +188,12 @@ void Tdosyaindir::Indir2()
             transfer->error = QStringLiteral("Geçersiz indirme adresi: %1").arg(host);
             return;
         }
+        // stop() reaches only a socket that is open at that moment: one the client opens after the
+        // window went is shut as it is made, so the request fails at once instead of waiting.
+        client->set_socket_options([transfer](socket_t sock) {
+            if (transfer->cancelled)
+                ::shutdown(sock, SHUT_RDWR);
+        });
         {
             std::lock_guard lock(transfer->mutex);
             if (transfer->cancelled)
