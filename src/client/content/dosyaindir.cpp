@@ -190,8 +190,9 @@ void Tdosyaindir::Indir2()
         }
         // stop() reaches only a socket that is open at that moment: one the client opens after the
         // window went is shut as it is made, so the request fails at once instead of waiting.
-        client->set_socket_options([transfer](socket_t sock) {
-            if (transfer->cancelled)
+        // Weakly: the transfer holds the client, which holds this.
+        client->set_socket_options([weak = std::weak_ptr<Transfer>(transfer)](socket_t sock) {
+            if (const auto t = weak.lock(); t && t->cancelled)
                 ::shutdown(sock, SHUT_RDWR);
         });
         {
